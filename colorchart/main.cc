@@ -1,0 +1,10 @@
+// colorchart: shows the 128 colour numbers in their own colours and ends.
+#include "console/console.h"
+#include "console/screens.h"
+
+int main() {
+  console::StartConsole();
+  console::ShowColorChart();
+  console::FinishConsole();
+  return 0;
+}

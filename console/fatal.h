@@ -1,0 +1,34 @@
+// The failure rule: the one way the system ends a run on an error that the calling operation
+// does not handle itself.
+#ifndef CONSOLE_FATAL_H_
+#define CONSOLE_FATAL_H_
+
+#include <functional>
+#include <string_view>
+
+namespace console {
+
+// Runtime error numbers of the failure rule.
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorTooManyOpenFiles = 4;
+inline constexpr int kErrorAccessDenied = 5;
+inline constexpr int kErrorReadPastEnd = 100;
+inline constexpr int kErrorDiskWrite = 101;
+inline constexpr int kErrorFileNotOpen = 103;
+inline constexpr int kErrorInvalidNumber = 106;
+
+// Writes "Runtime error N at LOCATION." as a line of its own on the console, shows the screen,
+// restores the terminal and exits with status N. Nothing is retried or cleaned up.
+// `location` names the operation and the file as the program named it, e.g.
+// "open C:\RA\MSGHDR.BBS".
+[[noreturn]] void FailRun(int error_number, std::string_view location);
+
+// Tests replace the exit with their own handler, which must not return (it throws, typically).
+// An empty function restores the real exit.
+using FailureHandler = std::function<void(int error_number, std::string_view location)>;
+void SetFailureHandlerForTesting(FailureHandler handler);
+
+}  // namespace console
+
+#endif  // CONSOLE_FATAL_H_

@@ -1,0 +1,50 @@
+// Text files. Reading: a line ends at CR; an LF right after the CR belongs to the line end; a
+// lone LF is an ordinary character; byte 26 or the physical end ends the file; a line is read
+// into 255 characters and the rest of a longer line is skipped. Writing: lines end in CR LF;
+// no end-of-file byte.
+#ifndef DOS_TEXT_FILE_H_
+#define DOS_TEXT_FILE_H_
+
+#include <string>
+#include <string_view>
+
+#include "dos/file.h"
+
+namespace dos {
+
+class TextReader {
+ public:
+  int Open(std::string_view dos_name);  // a directory fails with 5
+  // Reads the next line (at most 255 characters, without its line end).
+  int ReadLine(std::string* line);
+  // True when no line is left: the end test that comes after each line, so an empty file still
+  // yields one empty line.
+  bool AtEnd();
+  int Close();
+  const std::string& name() const { return file_.name(); }
+
+ private:
+  int Fill();
+  File file_;
+  std::string buffer_;
+  size_t next_ = 0;
+  bool end_of_text_ = false;  // byte 26 seen or physical end reached
+};
+
+class TextWriter {
+ public:
+  int Create(std::string_view dos_name);  // an existing file (in any case) is replaced
+  int Write(std::string_view text);
+  int WriteLine(std::string_view text = {});  // text, CR, LF
+  int Close();  // writes what is buffered
+  const std::string& name() const { return file_.name(); }
+
+ private:
+  int Flush();
+  File file_;
+  std::string buffer_;
+};
+
+}  // namespace dos
+
+#endif  // DOS_TEXT_FILE_H_

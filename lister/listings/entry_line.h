@@ -1,0 +1,16 @@
+#ifndef LISTER_LISTINGS_ENTRY_LINE_H_
+#define LISTER_LISTINGS_ENTRY_LINE_H_
+
+#include "dos/text_file.h"
+#include "lister/settings/color_scheme.h"
+#include "lister/users/birthday_entry.h"
+
+namespace lister {
+
+// One listing line for an entry, to the colour file first, then to the plain file.
+void WriteEntryLine(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
+                    const BirthdayEntry& entry, const ColorScheme& colors);
+
+}  // namespace lister
+
+#endif  // LISTER_LISTINGS_ENTRY_LINE_H_

@@ -1,0 +1,36 @@
+// The 296-byte work record that carries one listed user from the scan to the listings.
+#ifndef LISTER_USERS_BIRTHDAY_ENTRY_H_
+#define LISTER_USERS_BIRTHDAY_ENTRY_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace lister {
+
+inline constexpr int kEntrySizeBytes = 296;
+inline constexpr int kDisplayNameOffset = 0;    // CountedString 35
+inline constexpr int kDisplayNameCapacity = 35;
+inline constexpr int kMonthNameOffset = 36;     // CountedString 255
+inline constexpr int kMonthNameCapacity = 255;
+inline constexpr int kDayTextOffset = 292;      // CountedString 2
+inline constexpr int kDayTextCapacity = 2;
+inline constexpr int kIsTodayOffset = 295;      // byte
+
+struct BirthdayEntry {
+  std::string display_name;  // the user's name or handle as listed, at most 35 characters
+  std::string month_name;    // "January".."December", or empty for a month that is not 1..12
+  std::string day_text;      // the two day characters as the user file holds them
+  uint8_t is_today = 0;      // 1 when born on today's day and month
+};
+
+using EntryBytes = std::array<uint8_t, kEntrySizeBytes>;
+
+// Field by field at their offsets; unused bytes of the counted strings are zeros.
+EntryBytes EncodeEntry(const BirthdayEntry& entry);
+// A length byte above a field's capacity reads as the capacity.
+BirthdayEntry DecodeEntry(const uint8_t* bytes);
+
+}  // namespace lister
+
+#endif  // LISTER_USERS_BIRTHDAY_ENTRY_H_
