@@ -1,0 +1,10 @@
+#include "lister/settings/settings.h"
+
+namespace lister {
+
+Settings& TheSettings() {
+  static Settings settings;
+  return settings;
+}
+
+}  // namespace lister
