@@ -1,0 +1,67 @@
+// Posting a greeting into arbitrary message base files. The input is split into the five
+// files of the base: five 16-bit sizes first, then the contents one after another.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "fuzz/fuzz_support.h"
+#include "lister/greetings/greeting_text.h"
+#include "lister/greetings/hudson_post.h"
+#include "lister/settings/settings.h"
+
+namespace {
+
+const char* const kBaseFiles[] = {"msg/msgtxt.bbs", "msg/msghdr.bbs", "msg/msgidx.bbs",
+                                  "msg/msgtoidx.bbs", "msg/msginfo.bbs"};
+
+void PrepareGreetingOnce() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  const std::string greeting = "Many happy returns!\r\nFrom all of us.\r\n";
+  fuzz::WriteFile("greet.txt", reinterpret_cast<const uint8_t*>(greeting.data()),
+                  greeting.size());
+  lister::TheSettings().greeting_file = "GREET.TXT";
+  bool on = true;
+  lister::PrepareGreetingText(on);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::EnterWorkDirectory();
+  fuzz::StartInput();
+  PrepareGreetingOnce();
+  mkdir("msg", 0755);
+  size_t at = 10;
+  if (size < at) return 0;
+  for (int file = 0; file < 5; ++file) {
+    size_t wanted = static_cast<size_t>(data[2 * file] | (data[2 * file + 1] << 8));
+    size_t take = std::min(wanted, size - at);
+    fuzz::WriteFile(kBaseFiles[file], data + at, take);
+    at += take;
+  }
+  lister::Settings& settings = lister::TheSettings();
+  settings.message_dir = "MSG\\";
+  settings.sysop_name = "Fuzz Sysop";
+  settings.greeting_board = static_cast<uint8_t>(size % 256);
+  settings.greetings_on = true;
+  std::string header_before = fuzz::ReadFile(kBaseFiles[1]);
+  bool posted = false;
+  try {
+    lister::CheckGreetingBoard();
+    if (settings.greetings_on) {
+      lister::PostGreeting("Fuzz User");
+      posted = settings.greetings_on;
+    }
+  } catch (const fuzz::RunStopped&) {
+  }
+  std::string header_after = fuzz::ReadFile(kBaseFiles[1]);
+  if (posted) {
+    fuzz::Require(header_after.size() / 187 == header_before.size() / 187 + 1,
+                  "a posted greeting adds exactly one header");
+  } else {
+    fuzz::Require(header_after == header_before, "a refused greeting leaves the headers alone");
+  }
+  return 0;
+}

@@ -1,0 +1,32 @@
+// The configuration reader over arbitrary bytes.
+#include "console/ansi.h"
+#include "dos/text_file.h"
+#include "fuzz/fuzz_support.h"
+#include "lister/settings/settings_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::EnterWorkDirectory();
+  fuzz::StartInput();
+  fuzz::WriteFile("fuzz.cfg", data, size);
+  try {
+    dos::TextReader file;
+    fuzz::Require(file.Open("fuzz.cfg") == 0, "configuration file opens");
+    lister::Settings settings;
+    lister::ReadSettings(file, settings);
+    file.Close();
+    const lister::ColorScheme& colors = settings.colors;
+    for (const std::string* slot :
+         {&colors.title_color, &colors.name_color, &colors.dot_color, &colors.date_color}) {
+      fuzz::Require(slot->size() <= 10, "colour slots hold at most 10 characters");
+    }
+    for (const std::string* text : {&settings.bbs_name, &settings.sysop_name,
+                                    &settings.greeting_file, &settings.message_dir,
+                                    &settings.monthly_base, &settings.complete_base,
+                                    &settings.daily_base, &settings.user_dir}) {
+      fuzz::Require(text->size() <= 255, "texts hold at most 255 characters");
+    }
+    fuzz::Require(settings.name_mode >= 0 && settings.name_mode <= 2, "name mode 0..2");
+  } catch (const fuzz::RunStopped&) {
+  }
+  return 0;
+}
