@@ -1,0 +1,114 @@
+// Test helper: runs a built program as a child process in its own process group, with a working
+// directory, extra environment variables, bytes on standard input, and a time limit; collects
+// standard output and standard error together.
+#ifndef TESTUTIL_RUN_PROGRAM_H_
+#define TESTUTIL_RUN_PROGRAM_H_
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+struct ProgramResult {
+  int exit_status = -1;  // -1 when it did not exit normally
+  int signal = 0;        // the signal that ended it, if any
+  bool timed_out = false;
+  bool group_left_behind = false;  // a process of its group still ran after it ended
+  std::string output;
+};
+
+// The directory that ctest names as the build tree (TALVIREN_BUILD_DIR).
+inline std::string BuildDir() {
+  const char* dir = std::getenv("TALVIREN_BUILD_DIR");
+  return dir ? dir : ".";
+}
+inline std::string SourceDir() {
+  const char* dir = std::getenv("TALVIREN_SOURCE_DIR");
+  return dir ? dir : ".";
+}
+
+inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
+                                const std::map<std::string, std::string>& env = {},
+                                const std::string& input = {}, int timeout_seconds = 60) {
+  ProgramResult result;
+  int in_pipe[2], out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return result;
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(out_pipe[1], 2);
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  setpgid(pid, pid);
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  signal(SIGPIPE, SIG_IGN);
+  size_t written = 0;
+  if (input.empty()) {
+    close(in_pipe[1]);
+    in_pipe[1] = -1;
+  }
+  fcntl(out_pipe[0], F_SETFL, O_NONBLOCK);
+  if (in_pipe[1] >= 0) fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  for (;;) {
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}};
+    int count = in_pipe[1] >= 0 ? 2 : 1;
+    poll(fds, static_cast<nfds_t>(count), 100);
+    char buffer[65536];
+    ssize_t got;
+    bool closed = false;
+    while ((got = read(out_pipe[0], buffer, sizeof buffer)) > 0) {
+      result.output.append(buffer, static_cast<size_t>(got));
+    }
+    if (got == 0) closed = true;
+    if (in_pipe[1] >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      ssize_t put = write(in_pipe[1], input.data() + written, input.size() - written);
+      if (put > 0) written += static_cast<size_t>(put);
+      if (put < 0 || written == input.size()) {
+        close(in_pipe[1]);
+        in_pipe[1] = -1;
+      }
+    }
+    if (closed) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timed_out = true;
+      kill(-pid, SIGKILL);
+      break;
+    }
+  }
+  if (in_pipe[1] >= 0) close(in_pipe[1]);
+  close(out_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.group_left_behind = kill(-pid, 0) == 0;
+  if (result.group_left_behind) kill(-pid, SIGKILL);
+  return result;
+}
+
+}  // namespace testutil
+
+#endif  // TESTUTIL_RUN_PROGRAM_H_
