@@ -1,0 +1,99 @@
+#include "dos/dos_path.h"
+
+#include <algorithm>
+
+#include "console/fatal.h"
+
+namespace dos {
+namespace {
+
+inline constexpr char kDriveVariablePrefix[] = "TALVIREN_DRIVE_";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+  std::vector<std::string> components;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsSeparator(path[end])) ++end;
+    if (end > start) components.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return components;
+}
+
+// `directory` is "" for the current directory.
+std::string Join(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// The name under which `name` exists in `directory`: the exact name when it exists, otherwise
+// the first case-insensitive match in byte order (a directory when `want_directory`).
+std::optional<std::string> FindName(const std::string& directory, const std::string& name,
+                                    bool want_directory, const HostView& host) {
+  std::string exact = Join(directory, name);
+  if (want_directory ? host.IsDirectory(exact) : host.Exists(exact)) return name;
+  std::vector<std::string> names = host.ListDirectory(directory.empty() ? "." : directory);
+  std::sort(names.begin(), names.end());
+  for (const std::string& candidate : names) {
+    if (!SameNameIgnoringCase(candidate, name)) continue;
+    if (want_directory && !host.IsDirectory(Join(directory, candidate))) continue;
+    return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Both uses take an existing match of the last name first and the name as written otherwise;
+// only the open that follows differs.
+MappedPath MapDosPath(std::string_view dos_path, PathUse, const HostView& host) {
+  MappedPath result;
+  std::string directory;
+  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
+      AsciiUpper(dos_path[0]) >= 'A' && AsciiUpper(dos_path[0]) <= 'Z') {
+    std::optional<std::string> drive_root =
+        host.Environment(std::string(kDriveVariablePrefix) + AsciiUpper(dos_path[0]));
+    if (!drive_root || drive_root->empty()) {
+      result.dos_error = console::kErrorPathNotFound;
+      return result;
+    }
+    directory = *drive_root;
+    dos_path.remove_prefix(2);
+  } else if (!dos_path.empty() && IsSeparator(dos_path[0])) {
+    directory = "/";
+  }
+
+  std::vector<std::string> components = SplitComponents(dos_path);
+  bool names_directory = !dos_path.empty() && IsSeparator(dos_path.back());
+  for (size_t i = 0; i < components.size(); ++i) {
+    bool last = i + 1 == components.size() && !names_directory;
+    std::optional<std::string> found = FindName(directory, components[i], !last, host);
+    if (found) {
+      directory = Join(directory, *found);
+    } else if (last) {
+      // Missing: kExisting then fails to open with 2, kCreate makes it as written.
+      directory = Join(directory, components[i]);
+    } else {
+      result.dos_error = console::kErrorPathNotFound;
+      return result;
+    }
+  }
+  result.host_path = directory;
+  return result;
+}
+
+}  // namespace dos
