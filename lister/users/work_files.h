@@ -17,6 +17,10 @@ inline constexpr char kDailyWorkFile[] = "kalvoday.bd";
 // is closed again before return. Any failure ends the run under the failure rule.
 void AppendEntry(const BirthdayEntry& entry, std::string_view file_name, bool created);
 
+// Removes a work file that an interrupted earlier run left behind. No such file is fine; any
+// other failure ends the run under the failure rule.
+void EraseLeftoverWorkFile(std::string_view file_name);
+
 }  // namespace lister
 
 #endif  // LISTER_USERS_WORK_FILES_H_
