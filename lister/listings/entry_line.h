@@ -7,7 +7,9 @@
 
 namespace lister {
 
-// One listing line for an entry, to the colour file first, then to the plain file.
+// One listing line for an entry, to the colour file first, then to the plain file: the today
+// marker (or 14 blanks), the name, dots up to column 54, the month name, a blank and the day
+// text. A failed write ends the run under the failure rule.
 void WriteEntryLine(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
                     const BirthdayEntry& entry, const ColorScheme& colors);
 

@@ -1,0 +1,82 @@
+#include "lister/listings/listing_header.h"
+
+#include "console/ansi.h"
+#include "console/text_layout.h"
+#include "dos/dos_error.h"
+
+namespace lister {
+namespace {
+
+constexpr int kListingWidth = 79;
+constexpr char kFormFeed = '\x0c';
+constexpr char kEraseDisplay[] = "\x1b[2J";
+constexpr char kHorizontalLine = '\xc4';
+constexpr size_t kPlainSeparatorLength = 71;
+constexpr size_t kColorSeparatorLength = 72;
+constexpr size_t kTitleCapacity = 255;
+
+constexpr char kPlainCreatedBy[] = "Created by : TALVIREN.EXE Version 2.01 by Kalvo INC.";
+constexpr char kColorCreatedBy[] = "Created by : TALVIREN Ver 2.01 by Kalvo INC.";
+constexpr char kHeaderColorNumber[] = "30";
+constexpr char kTitleLeadIn[] = "37;40";
+
+std::string Centered(std::string_view text) { return console::CenterInWidth(text, kListingWidth); }
+
+// The title of a listing kind with the board's name, cut at 255 characters.
+std::string ListingTitle(const std::string& bbs_name, ListKind kind) {
+  std::string title;
+  switch (kind) {
+    case kMonthlyList:
+      title = "Birthdays this Month on " + bbs_name;
+      break;
+    case kCompleteList:
+      title = "Complete Birthday Listing on " + bbs_name;
+      break;
+    case kDailyList:
+      title = bbs_name + " Wishes a Very Happy Birthday to the Following";
+      break;
+  }
+  if (title.size() > kTitleCapacity) title.resize(kTitleCapacity);
+  return title;
+}
+
+}  // namespace
+
+void WriteAnsi(dos::TextWriter& file, const std::string& parameters) {
+  WriteListingText(file, console::AnsiSequence(parameters));
+}
+
+void WriteListingText(dos::TextWriter& file, std::string_view text) {
+  dos::OrFail(file.Write(text), "write", file.name());
+}
+
+void WriteListingLine(dos::TextWriter& file, std::string_view text) {
+  dos::OrFail(file.WriteLine(text), "write", file.name());
+}
+
+std::string FixedColorParameters(std::string_view color_number) {
+  return console::ColorToAnsi(color_number).value_or(std::string());
+}
+
+void WriteListingHeader(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
+                        const std::string& bbs_name, ListKind kind, const ColorScheme& colors) {
+  const std::string title = Centered(ListingTitle(bbs_name, kind));
+
+  WriteListingLine(asc_file, std::string(1, kFormFeed));
+  WriteListingLine(asc_file, Centered(kPlainCreatedBy));
+  WriteListingLine(asc_file, title);
+  WriteListingLine(asc_file, Centered(std::string(kPlainSeparatorLength, kHorizontalLine)));
+
+  WriteListingLine(ans_file, std::string(1, kFormFeed) + kEraseDisplay);
+  WriteAnsi(ans_file, FixedColorParameters(kHeaderColorNumber));
+  WriteListingText(ans_file, console::AnsiCursorTo("1", "1"));
+  // The blanks around the line are written on the blue background too: the whole line shows
+  // as a bar.
+  WriteListingLine(ans_file, Centered(kColorCreatedBy));
+  WriteAnsi(ans_file, kTitleLeadIn);
+  WriteAnsi(ans_file, colors.title_color);
+  WriteListingLine(ans_file, title);
+  WriteListingLine(ans_file, Centered(std::string(kColorSeparatorLength, kHorizontalLine)));
+}
+
+}  // namespace lister
