@@ -1,0 +1,57 @@
+#include "dos/dos_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <string>
+
+#include "console/fatal.h"
+
+namespace dos {
+namespace {
+
+TEST(DosErrorFromHost, MapsHostErrorsOntoDosNumbers) {
+  struct Case {
+    int host_error;
+    int dos_error;
+  };
+  const Case cases[] = {
+      {0, 0},        {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},
+      {EACCES, 5},   {EPERM, 5},   {EROFS, 5},   {EISDIR, 5},  {ENOSPC, 101},
+      {EDQUOT, 101}, {EFBIG, 101}, {EIO, 5},     {EINVAL, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosErrorFromHost(c.host_error), c.dos_error) << "errno " << c.host_error;
+  }
+}
+
+struct Failure {
+  int number;
+  std::string location;
+};
+
+class OrFailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::SetFailureHandlerForTesting([](int number, std::string_view location) {
+      throw Failure{number, std::string(location)};
+    });
+  }
+  void TearDown() override { console::SetFailureHandlerForTesting({}); }
+};
+
+TEST_F(OrFailTest, NamesTheOperationAndTheFileAsTheProgramNamedIt) {
+  try {
+    OrFail(2, "open", "C:\\RA\\MSGHDR.BBS");
+    FAIL() << "OrFail returned";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number, 2);
+    EXPECT_EQ(failure.location, "open C:\\RA\\MSGHDR.BBS");
+  }
+}
+
+TEST_F(OrFailTest, NoErrorGoesOn) { EXPECT_NO_THROW(OrFail(0, "open", "X")); }
+
+}  // namespace
+}  // namespace dos

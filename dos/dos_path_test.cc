@@ -1,0 +1,113 @@
+#include "dos/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace dos {
+namespace {
+
+// A host of a few directories and files, named by their host paths.
+class FakeHost : public HostView {
+ public:
+  std::map<std::string, std::string> environment;
+  std::set<std::string> directories;
+  std::set<std::string> files;
+  mutable int listings = 0;
+
+  std::optional<std::string> Environment(const std::string& name) const override {
+    auto found = environment.find(name);
+    if (found == environment.end()) return std::nullopt;
+    return found->second;
+  }
+  bool Exists(const std::string& path) const override {
+    return directories.count(path) > 0 || files.count(path) > 0;
+  }
+  bool IsDirectory(const std::string& path) const override {
+    return directories.count(path) > 0;
+  }
+  std::vector<std::string> ListDirectory(const std::string& path) const override {
+    ++listings;
+    std::vector<std::string> names;
+    for (const auto* set : {&directories, &files}) {
+      for (const std::string& entry : *set) {
+        if (Parent(entry) == path) names.push_back(entry.substr(entry.rfind('/') + 1));
+      }
+    }
+    return names;
+  }
+
+ private:
+  static std::string Parent(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+  }
+};
+
+FakeHost Board() {
+  FakeHost host;
+  host.environment["TALVIREN_DRIVE_C"] = "/srv/bbs";
+  host.environment["TALVIREN_DRIVE_E"] = "/srv/bbs/";
+  host.directories = {"/srv", "/srv/bbs", "/srv/bbs/RA", "/srv/bbs/RA/TxtFiles", "work"};
+  host.files = {"/srv/bbs/RA/USERS.BBS", "/srv/bbs/RA/TxtFiles/todaybir.ans", "talviren.cfg",
+                "work/Kalvo.Dat", "work/DUP", "work/Dup", "work/dup"};
+  return host;
+}
+
+TEST(MapDosPath, MapsDrivesSeparatorsAndLetterCase) {
+  struct Case {
+    const char* dos_path;
+    PathUse use;
+    int dos_error;
+    const char* host_path;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
+      {"c:\\ra\\users.bbs", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
+      {"C:/RA//\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
+      {"E:\\RA\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
+      {"C:\\RA\\TXTFILES\\TODAYBIR.ANS", PathUse::kExisting, 0,
+       "/srv/bbs/RA/TxtFiles/todaybir.ans"},
+      {"C:\\RA\\TXTFILES\\TODAYBIR.ASC", PathUse::kCreate, 0, "/srv/bbs/RA/TxtFiles/TODAYBIR.ASC"},
+      {"C:\\RA\\TXTFILES\\TODAYBIR.ASC", PathUse::kExisting, 0,
+       "/srv/bbs/RA/TxtFiles/TODAYBIR.ASC"},
+      {"C:\\RA\\TxtFiles\\todaybir.ANS", PathUse::kCreate, 0, "/srv/bbs/RA/TxtFiles/todaybir.ans"},
+      {"C:\\RA\\", PathUse::kExisting, 0, "/srv/bbs/RA"},
+      {"C:", PathUse::kExisting, 0, "/srv/bbs"},
+      {"\\SRV\\BBS\\RA\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
+      {"/SRV/BBS/RA\\users.bbs", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
+      {"TALVIREN.CFG", PathUse::kExisting, 0, "talviren.cfg"},
+      {"Work\\KALVO.DAT", PathUse::kCreate, 0, "work/Kalvo.Dat"},
+      {"work\\dup", PathUse::kExisting, 0, "work/dup"},
+      {"work\\dUp", PathUse::kExisting, 0, "work/DUP"},
+      {"C:\\NOPE\\USERS.BBS", PathUse::kExisting, 3, ""},
+      {"C:\\NOPE\\USERS.BBS", PathUse::kCreate, 3, ""},
+      {"C:\\RA\\USERS.BBS\\X", PathUse::kExisting, 3, ""},
+      {"D:\\RA\\USERS.BBS", PathUse::kExisting, 3, ""},
+      {"d:users.bbs", PathUse::kCreate, 3, ""},
+  };
+  FakeHost host = Board();
+  for (const Case& c : cases) {
+    MappedPath mapped = MapDosPath(c.dos_path, c.use, host);
+    EXPECT_EQ(mapped.dos_error, c.dos_error) << c.dos_path;
+    if (c.dos_error == 0) {
+      EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
+    }
+  }
+}
+
+TEST(MapDosPath, ExactNamesNeedNoDirectoryListing) {
+  FakeHost host = Board();
+  EXPECT_EQ(MapDosPath("talviren.cfg", PathUse::kExisting, host).host_path, "talviren.cfg");
+  EXPECT_EQ(MapDosPath("C:\\RA\\USERS.BBS", PathUse::kExisting, host).host_path,
+            "/srv/bbs/RA/USERS.BBS");
+  EXPECT_EQ(host.listings, 0);
+  MapDosPath("TALVIREN.CFG", PathUse::kExisting, host);
+  EXPECT_EQ(host.listings, 1);
+}
+
+}  // namespace
+}  // namespace dos

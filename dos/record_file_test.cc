@@ -1,0 +1,123 @@
+#include "dos/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "dos/file.h"
+#include "testutil/temp_dir.h"
+
+namespace dos {
+namespace {
+
+constexpr int kRecordSize = 296;
+
+std::vector<uint8_t> RecordOf(uint32_t seed) {
+  std::vector<uint8_t> record(kRecordSize);
+  for (int i = 0; i < kRecordSize; ++i) record[i] = static_cast<uint8_t>(seed * 31 + i * 7);
+  return record;
+}
+
+// Random reads and writes over a file several times the size of the buffer, checked against
+// a copy in memory, then the bytes on disk after Close.
+TEST(RecordFile, RandomAccessMatchesAnInMemoryModel) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  std::vector<std::vector<uint8_t>> model;
+  RecordFile file;
+  ASSERT_EQ(file.Create("kalvoall.bd", kRecordSize), 0);
+  for (uint32_t i = 0; i < 12000; ++i) {
+    ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
+    model.push_back(RecordOf(i));
+  }
+  EXPECT_EQ(file.Count(), 12000);
+
+  std::mt19937 random(7);
+  std::vector<uint8_t> record(kRecordSize);
+  for (uint32_t step = 0; step < 40000; ++step) {
+    int64_t k = std::uniform_int_distribution<int64_t>(0, file.Count())(random);
+    ASSERT_EQ(file.Seek(k), 0);
+    if (random() % 3 == 0 || k == file.Count()) {
+      std::vector<uint8_t> fresh = RecordOf(100000 + step);
+      ASSERT_EQ(file.Write(fresh.data()), 0);
+      if (k == static_cast<int64_t>(model.size())) {
+        model.push_back(fresh);
+      } else {
+        model[static_cast<size_t>(k)] = fresh;
+      }
+      ASSERT_EQ(file.Count(), static_cast<int64_t>(model.size()));
+    } else {
+      ASSERT_EQ(file.Read(record.data()), 0);
+      ASSERT_EQ(record, model[static_cast<size_t>(k)]) << "record " << k << " step " << step;
+    }
+  }
+  ASSERT_EQ(file.Close(), 0);
+
+  std::string bytes = testutil::ReadFileBytes(dir.Join("kalvoall.bd"));
+  ASSERT_EQ(bytes.size(), model.size() * kRecordSize);
+  for (size_t k = 0; k < model.size(); ++k) {
+    ASSERT_EQ(bytes.compare(k * kRecordSize, kRecordSize,
+                            reinterpret_cast<const char*>(model[k].data()), kRecordSize),
+              0)
+        << "record " << k;
+  }
+}
+
+TEST(RecordFile, CountDropsTheRemainderAndAShortReadGives100) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  testutil::WriteFileBytes(dir.Join("USERS.BBS"), std::string(2 * kRecordSize + 5, 'u'));
+  RecordFile file;
+  ASSERT_EQ(file.Open("users.bbs", OpenMode::kRead, kRecordSize), 0);
+  EXPECT_EQ(file.Count(), 2);
+  std::vector<uint8_t> record(kRecordSize);
+  ASSERT_EQ(file.Seek(1), 0);
+  EXPECT_EQ(file.Read(record.data()), 0);
+  EXPECT_EQ(file.Read(record.data()), 100);
+  EXPECT_EQ(file.Write(record.data()), 5);  // opened for reading only
+  EXPECT_EQ(file.Close(), 0);
+  EXPECT_EQ(file.Close(), 103);
+  EXPECT_EQ(file.Open("nothere.bbs", OpenMode::kRead, kRecordSize), 2);
+}
+
+TEST(RecordFile, TruncateCutsAtThePositionOnDisk) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  RecordFile file;
+  ASSERT_EQ(file.Create("msgidx.bbs", kRecordSize), 0);
+  for (uint32_t i = 0; i < 10; ++i) ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
+  ASSERT_EQ(file.Seek(4), 0);
+  ASSERT_EQ(file.Truncate(), 0);
+  EXPECT_EQ(file.Count(), 4);
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("msgidx.bbs")).size(), 4u * kRecordSize);
+  std::vector<uint8_t> record(kRecordSize);
+  EXPECT_EQ(file.Read(record.data()), 100);
+  ASSERT_EQ(file.Seek(3), 0);
+  ASSERT_EQ(file.Read(record.data()), 0);
+  EXPECT_EQ(record, RecordOf(3));
+  ASSERT_EQ(file.Write(RecordOf(99).data()), 0);
+  ASSERT_EQ(file.Close(), 0);
+
+  ASSERT_EQ(file.Open("MSGIDX.BBS", OpenMode::kReadWrite, kRecordSize), 0);
+  EXPECT_EQ(file.Count(), 5);
+  ASSERT_EQ(file.Seek(4), 0);
+  ASSERT_EQ(file.Read(record.data()), 0);
+  EXPECT_EQ(record, RecordOf(99));
+}
+
+TEST(RecordFile, AFullDiskIsReportedWhenTheRecordsAreWrittenBack) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  RecordFile file;
+  ASSERT_EQ(file.Create("kalvo.dat", kRecordSize), 0);
+  SetWriteLimitForTesting(kRecordSize * 3);
+  int first_error = 0;
+  for (uint32_t i = 0; i < 5000 && first_error == 0; ++i) first_error = file.Write(RecordOf(i).data());
+  int close_error = file.Close();
+  SetWriteLimitForTesting(-1);
+  EXPECT_EQ(first_error != 0 ? first_error : close_error, 101);
+}
+
+}  // namespace
+}  // namespace dos
