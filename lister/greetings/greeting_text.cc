@@ -1,0 +1,126 @@
+#include "lister/greetings/greeting_text.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/screens.h"
+#include "dos/dos_error.h"
+#include "dos/file.h"
+#include "dos/text_file.h"
+#include "lister/settings/settings.h"
+
+namespace lister {
+namespace {
+
+constexpr size_t kRecordChars = 255;
+constexpr size_t kRecordSizeBytes = 256;
+// Of a piece that crosses into the next record, no more than this many characters are carried.
+constexpr size_t kCarryLimit = 100;
+constexpr char kCarriageReturn = '\r';
+
+// The two control lines every greeting starts with, and the tag that ends it.
+constexpr std::string_view kKludgeText =
+    "\x01"
+    "PID: ZAPEK 2.01\r"
+    "\x01"
+    "MSGID: KALVO_INC! 12345\r";
+constexpr std::string_view kTagText =
+    "--- TALVIREN Version 2.01\r"
+    "* Courtesy of your Sysop and KALVO INC!\r";
+
+constexpr int kErrorColor = 14;
+constexpr int kPathColor = 12;
+
+uint16_t greeting_block_count = 0;
+bool greeting_work_file_made = false;
+
+// The work file being filled and the record being built in it.
+struct GreetingWriter {
+  dos::File file;
+  std::string block;
+};
+
+void WriteBlock(GreetingWriter& writer) {
+  std::array<uint8_t, kRecordSizeBytes> record{};
+  record[0] = static_cast<uint8_t>(writer.block.size());
+  std::copy(writer.block.begin(), writer.block.end(), record.begin() + 1);
+  size_t stored = 0;
+  dos::OrFail(writer.file.Write(record.data(), record.size(), &stored), "write",
+              kGreetingWorkFile);
+  ++greeting_block_count;
+}
+
+// A piece that does not fit completes the block, which is written at once; what is left of the
+// piece starts the next block, cut to the carry limit. A block that becomes exactly full waits
+// for the next piece or the end.
+void AddPiece(GreetingWriter& writer, std::string_view piece) {
+  if (writer.block.size() + piece.size() <= kRecordChars) {
+    writer.block.append(piece);
+    return;
+  }
+  size_t room = kRecordChars - writer.block.size();
+  writer.block.append(piece.substr(0, room));
+  WriteBlock(writer);
+  writer.block.assign(piece.substr(room, kCarryLimit));
+}
+
+void ReportMissingGreetingFile(const std::string& path) {
+  console::SetForeground(kErrorColor);
+  console::LineEnd();
+  console::Beep();
+  console::Beep();
+  console::Write("!! Error !! Greeting File: ");
+  console::SetForeground(kPathColor);
+  console::Write("[");
+  console::Write(path);
+  console::Write("]");
+  console::SetForeground(kErrorColor);
+  console::Write(" not Found!");
+  console::LineEnd();
+  console::WriteLine("!! Birthday Messages will NOT be sent!");
+  console::LineEnd();
+}
+
+}  // namespace
+
+void PrepareGreetingText(bool& greetings_on) {
+  const std::string& path = TheSettings().greeting_file;
+  dos::TextReader reader;
+  if (reader.Open(path) != 0) {
+    ReportMissingGreetingFile(path);
+    greetings_on = false;
+    return;
+  }
+  greetings_on = true;
+
+  GreetingWriter writer;
+  dos::OrFail(writer.file.Create(kGreetingWorkFile), "create", kGreetingWorkFile);
+  greeting_work_file_made = true;
+  greeting_block_count = 0;
+  writer.block.assign(kKludgeText);
+
+  std::string line;
+  do {
+    dos::OrFail(reader.ReadLine(&line), "read", path);
+    std::string piece = line;
+    piece.push_back(kCarriageReturn);
+    piece.resize(std::min(piece.size(), kRecordChars));
+    AddPiece(writer, piece);
+  } while (!reader.AtEnd());
+  AddPiece(writer, kTagText);
+
+  writer.block.resize(kRecordChars, ' ');
+  WriteBlock(writer);
+  dos::OrFail(reader.Close(), "close", path);
+  dos::OrFail(writer.file.Close(), "close", kGreetingWorkFile);
+}
+
+uint16_t GreetingBlockCount() { return greeting_block_count; }
+
+bool GreetingWorkFileMade() { return greeting_work_file_made; }
+
+}  // namespace lister
