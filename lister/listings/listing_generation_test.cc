@@ -1,0 +1,335 @@
+#include "lister/listings/listing_generation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/fatal.h"
+#include "console/test_console.h"
+#include "dos/record_file.h"
+#include "lister/settings/settings.h"
+#include "lister/users/birthday_entry.h"
+#include "lister/users/work_files.h"
+#include "testutil/temp_dir.h"
+
+namespace lister {
+namespace {
+
+constexpr char kClosing[] = "\x1b[0;37;40m";
+
+struct RunFailed {
+  int error_number;
+  std::string location;
+};
+
+BirthdayEntry Entry(std::string name, std::string day, uint8_t today = 0) {
+  return BirthdayEntry{std::move(name), "March", std::move(day), today};
+}
+
+// The plain listing line of an entry: the marker or 14 blanks, name and dots to 40 columns,
+// the date.
+std::string PlainLine(const BirthdayEntry& entry) {
+  return (entry.is_today ? std::string(">> Today! >>  ") : std::string(14, ' ')) +
+         entry.display_name + std::string(40 - entry.display_name.size(), '.') +
+         entry.month_name + " " + entry.day_text;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// The plain file's lines after its four header lines.
+std::vector<std::string> Body(const std::string& plain) {
+  std::vector<std::string> lines = Lines(plain);
+  if (lines.size() < 4) return {"(no header)"};
+  return std::vector<std::string>(lines.begin() + 4, lines.end());
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class ListingGenerationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::StartTestConsole();
+    console::SetFailureHandlerForTesting([](int error_number, std::string_view location) {
+      throw RunFailed{error_number, std::string(location)};
+    });
+    TheSettings() = Settings{};
+    TheSettings().name_mode = kNameModeName;
+  }
+  void TearDown() override {
+    console::SetFailureHandlerForTesting({});
+    TheSettings() = Settings{};
+  }
+
+  void ConfigureOptionalListings() {
+    TheSettings().monthly_list_configured = true;
+    TheSettings().daily_list_configured = true;
+    TheSettings().daily_base = "TODAY";
+  }
+
+  static void WriteCompleteWorkFile(const std::vector<BirthdayEntry>& entries) {
+    bool created = false;
+    for (const BirthdayEntry& entry : entries) {
+      AppendEntry(entry, kCompleteWorkFile, created);
+      created = true;
+    }
+  }
+
+  static void WriteWorkFile(const char* name, const std::vector<BirthdayEntry>& entries) {
+    dos::RecordFile file;
+    ASSERT_EQ(file.Create(name, kEntrySizeBytes), 0);
+    for (const BirthdayEntry& entry : entries) {
+      ASSERT_EQ(file.Write(EncodeEntry(entry).data()), 0);
+    }
+    ASSERT_EQ(file.Close(), 0);
+  }
+
+  void Generate() { GenerateListings("Test Board", "MONTH", "ALL", colors_); }
+
+  std::string Read(const std::string& name) const { return testutil::ReadFileBytes(dir_.Join(name)); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_.Join(name)); }
+
+  std::vector<BirthdayEntry> WorkFileEntries(const std::string& name) const {
+    const std::string bytes = Read(name);
+    std::vector<BirthdayEntry> entries;
+    for (size_t at = 0; at + kEntrySizeBytes <= bytes.size(); at += kEntrySizeBytes) {
+      entries.push_back(DecodeEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+    }
+    return entries;
+  }
+
+  // The screen row that begins with the text, 0 when there is none.
+  static int RowStarting(std::string_view text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (console::ScreenRowText(row).compare(0, text.size(), text) == 0) return row;
+    }
+    return 0;
+  }
+
+  // Every listing pair ends as the board expects: the colour file with the closing sequence
+  // after the last line end, the plain file with its last line end.
+  void ExpectPairEnds(const std::string& base) const {
+    EXPECT_TRUE(EndsWith(Read(base + ".ANS"), std::string("\r\n") + kClosing)) << base;
+    EXPECT_TRUE(EndsWith(Read(base + ".ASC"), "\r\n")) << base;
+  }
+
+  testutil::TempDir dir_;
+  testutil::ScopedChdir chdir_{dir_.path()};
+  ColorScheme colors_{"1;33;40", "1;36;40", "0;34;40", "1;37;44"};
+};
+
+TEST_F(ListingGenerationTest, WritesTheThreeListingsInTheirOrdersAndRemovesTheWorkFiles) {
+  ConfigureOptionalListings();
+  const BirthdayEntry xx = Entry("Xx Bb", "05", 1);
+  const BirthdayEntry yy = Entry("Yy", "12");
+  const BirthdayEntry zz = Entry("Zz Aa", "05", 1);
+  WriteCompleteWorkFile({xx, yy, zz});
+  const BirthdayEntry day12 = Entry("Twelve", "12");
+  const BirthdayEntry day05 = Entry("Zero Five", "05");
+  const BirthdayEntry day_5 = Entry("Blank Five", " 5");
+  const BirthdayEntry day5_ = Entry("Five Blank", "5 ");
+  WriteWorkFile(kMonthlyWorkFile, {day12, day05, day_5, day5_});
+
+  Generate();
+
+  EXPECT_EQ(Body(Read("ALL.ASC")),
+            (std::vector<std::string>{PlainLine(zz), PlainLine(xx), PlainLine(yy)}));
+  EXPECT_EQ(Body(Read("MONTH.ASC")),
+            (std::vector<std::string>{PlainLine(day05), PlainLine(day_5), PlainLine(day12)}));
+  EXPECT_EQ(Body(Read("TODAY.ASC")), (std::vector<std::string>{PlainLine(zz), PlainLine(xx)}));
+  for (const char* base : {"ALL", "MONTH", "TODAY"}) ExpectPairEnds(base);
+  EXPECT_TRUE(EndsWith(Read("TODAY.ANS"), "Xx Bb\x1b[0;34;40m" + std::string(35, '.') +
+                                              "\x1b[1;37;44mMarch 05\x1b[K\r\n" + kClosing));
+  EXPECT_NE(Read("ALL.ANS").find("Complete Birthday Listing on Test Board"), std::string::npos);
+  EXPECT_NE(Read("MONTH.ANS").find("Birthdays this Month on Test Board"), std::string::npos);
+  EXPECT_NE(Read("TODAY.ANS").find("Test Board Wishes a Very Happy Birthday to the Following"),
+            std::string::npos);
+
+  EXPECT_FALSE(Exists(kCompleteWorkFile));
+  EXPECT_FALSE(Exists(kMonthlyWorkFile));
+  EXPECT_FALSE(Exists(kDailyWorkFile));
+
+  struct Message {
+    const char* text;
+    int color;
+  } messages[] = {
+      {"++ TALVIREN is Creating the COMPLETE Birthday Listing...", 15},
+      {"++ TALVIREN is Creating the MONTHLY Birthday Listing...", 15},
+      {"++ TALVIREN is Creating the DAILY Birthday Listing...", 15},
+      {".. Done ..", 11},
+  };
+  int previous_row = 0;
+  for (const Message& m : messages) {
+    const int row = RowStarting(m.text);
+    ASSERT_GT(row, previous_row) << m.text;
+    EXPECT_EQ(console::ScreenAttribute(1, row), m.color) << m.text;
+    EXPECT_EQ(console::ScreenRowText(row - 1), std::string(80, ' ')) << "blank line before "
+                                                                      << m.text;
+    previous_row = row;
+  }
+  EXPECT_EQ(console::ToneCount(), 0);
+}
+
+TEST_F(ListingGenerationTest, NobodyInTheGroupGivesHeaderOnlyAndTwoNobodyListings) {
+  ConfigureOptionalListings();
+  TheSettings().group_filter_on = true;
+  TheSettings().group_number = 5;
+  WriteWorkFile(kMonthlyWorkFile, {});
+
+  GenerateListings("Test Board", "MONTH", "", colors_);
+
+  // An empty base name gives the files ".ANS" and ".ASC".
+  EXPECT_EQ(Lines(Read(".ASC")).size(), 4u);
+  EXPECT_TRUE(EndsWith(Read(".ANS"), std::string(72, '\xc4') + "    \r\n" + kClosing));
+  const std::string nobody = std::string(35, ' ') + "Nobody!" + std::string(37, ' ');
+  for (const char* base : {"MONTH", "TODAY"}) {
+    EXPECT_EQ(Body(Read(std::string(base) + ".ASC")), std::vector<std::string>{nobody}) << base;
+    EXPECT_TRUE(EndsWith(Read(std::string(base) + ".ANS"),
+                         "\x1b[1;33;40m" + nobody + "\r\n" + kClosing))
+        << base;
+  }
+  EXPECT_FALSE(Exists(kMonthlyWorkFile));
+  EXPECT_FALSE(Exists(kDailyWorkFile));
+
+  EXPECT_EQ(RowStarting("++ TALVIREN is Creating the COMPLETE"), 0);
+  const char* red_lines[] = {
+      "!! Monthly Birthday Listing EMPTY! ",
+      "** No Birthdays this month for users in Group # 5 ",
+      "!! Daily Birthday Listing EMPTY! ",
+      "** No Birthdays Today! ",
+  };
+  int previous_row = 0;
+  for (const char* text : red_lines) {
+    const int row = RowStarting(text);
+    ASSERT_GT(row, previous_row) << text;
+    EXPECT_EQ(console::ScreenAttribute(1, row), 12) << text;
+    previous_row = row;
+  }
+  EXPECT_GT(RowStarting(".. Done .."), previous_row);
+  EXPECT_EQ(console::ToneCount(), 2);
+}
+
+TEST_F(ListingGenerationTest, TheEmptyMonthNamesTheGroupOnlyWhenTheFilterIsOn) {
+  struct Case {
+    bool filter_on;
+    int16_t group_number;
+    const char* line;
+  } cases[] = {
+      {true, 5, "** No Birthdays this month for users in Group # 5"},
+      {true, -1, "** No Birthdays this month for users in Group # 65535"},
+      {true, 0, "** No Birthdays this month for users in Group # 0"},
+      {false, 7, "** No Birthdays this month"},
+  };
+  for (const Case& c : cases) {
+    console::StartTestConsole();
+    TheSettings().monthly_list_configured = true;
+    TheSettings().group_filter_on = c.filter_on;
+    TheSettings().group_number = c.group_number;
+    WriteWorkFile(kMonthlyWorkFile, {});
+    Generate();
+    const int row = RowStarting("** No Birthdays this month");
+    ASSERT_GT(row, 0) << c.line;
+    EXPECT_EQ(console::ScreenRowTrimmed(row), c.line);
+  }
+}
+
+TEST_F(ListingGenerationTest, DayTextsOutsideTheMonthGiveTheMonthlyMessageAndNoNobodyLine) {
+  TheSettings().monthly_list_configured = true;
+  WriteCompleteWorkFile({Entry("Aa Aa", "00")});
+  WriteWorkFile(kMonthlyWorkFile,
+                {Entry("Aa Aa", "00"), Entry("Bb Bb", "32"), Entry("Cc Cc", "ab"),
+                 Entry("Dd Dd", ""), Entry("Ee Ee", "-5")});
+
+  Generate();
+
+  EXPECT_EQ(Body(Read("MONTH.ASC")), std::vector<std::string>{});
+  EXPECT_TRUE(EndsWith(Read("MONTH.ANS"), std::string(72, '\xc4') + "    \r\n" + kClosing));
+  EXPECT_GT(RowStarting("++ TALVIREN is Creating the MONTHLY Birthday Listing..."), 0);
+  EXPECT_EQ(RowStarting("!! Monthly"), 0);
+  EXPECT_EQ(console::ToneCount(), 0);
+  // The complete listing still has the entry.
+  EXPECT_EQ(Body(Read("ALL.ASC")), std::vector<std::string>{PlainLine(Entry("Aa Aa", "00"))});
+}
+
+TEST_F(ListingGenerationTest, WithoutOptionalListingsTheMonthlyAndDailyWorkFilesStay) {
+  const BirthdayEntry bb = Entry("Bb Bb", "05", 1);
+  const BirthdayEntry aa = Entry("Aa Aa", "05", 1);
+  const BirthdayEntry cc = Entry("Cc Cc", "06");
+  WriteCompleteWorkFile({bb, cc, aa});
+  WriteWorkFile(kMonthlyWorkFile, {bb, cc, aa});
+
+  Generate();
+
+  EXPECT_FALSE(Exists(kCompleteWorkFile));
+  ASSERT_TRUE(Exists(kMonthlyWorkFile));
+  EXPECT_EQ(WorkFileEntries(kMonthlyWorkFile).size(), 3u);
+  const std::vector<BirthdayEntry> daily = WorkFileEntries(kDailyWorkFile);
+  ASSERT_EQ(daily.size(), 2u);
+  EXPECT_EQ(daily[0].display_name, "Aa Aa");
+  EXPECT_EQ(daily[1].display_name, "Bb Bb");
+  EXPECT_FALSE(Exists("MONTH.ASC"));
+  EXPECT_FALSE(Exists("TODAY.ASC"));
+  EXPECT_EQ(RowStarting("++ TALVIREN is Creating the MONTHLY"), 0);
+  EXPECT_EQ(RowStarting("++ TALVIREN is Creating the DAILY"), 0);
+  ExpectPairEnds("ALL");
+}
+
+TEST_F(ListingGenerationTest, AMissingCompleteWorkFileLeavesTheDailyWorkFileEmpty) {
+  TheSettings().monthly_list_configured = true;
+  WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "05", 1)});
+
+  Generate();
+
+  EXPECT_EQ(Lines(Read("ALL.ASC")).size(), 4u);
+  EXPECT_EQ(Body(Read("MONTH.ASC")), std::vector<std::string>{PlainLine(Entry("Aa Aa", "05", 1))});
+  ASSERT_TRUE(Exists(kDailyWorkFile));
+  EXPECT_EQ(Read(kDailyWorkFile), "");
+}
+
+TEST_F(ListingGenerationTest, AfterAnEmptyMonthlyListingTheDailyLineIsLightRed) {
+  ConfigureOptionalListings();
+  WriteCompleteWorkFile({Entry("Aa Aa", "05", 1)});
+  WriteWorkFile(kMonthlyWorkFile, {});
+
+  Generate();
+
+  const int row = RowStarting("++ TALVIREN is Creating the DAILY Birthday Listing...");
+  ASSERT_GT(row, 0);
+  EXPECT_EQ(console::ScreenAttribute(1, row), 12);
+  EXPECT_EQ(console::ScreenAttribute(1, RowStarting(".. Done ..")), 11);
+}
+
+TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatWasWritten) {
+  ConfigureOptionalListings();
+  WriteCompleteWorkFile({Entry("Aa Aa", "05", 1)});
+  WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "05", 1)});
+
+  int error_number = 0;
+  try {
+    GenerateListings("Test Board", "NOSUCH\\MONTH", "ALL", colors_);
+  } catch (const RunFailed& failure) {
+    error_number = failure.error_number;
+    EXPECT_NE(failure.location.find("NOSUCH\\MONTH.ANS"), std::string::npos) << failure.location;
+  }
+  EXPECT_EQ(error_number, 3);
+  EXPECT_EQ(Body(Read("ALL.ASC")), std::vector<std::string>{PlainLine(Entry("Aa Aa", "05", 1))});
+  ExpectPairEnds("ALL");
+  EXPECT_FALSE(Exists(kCompleteWorkFile));
+  EXPECT_TRUE(Exists(kMonthlyWorkFile));
+  EXPECT_FALSE(Exists("TODAY.ASC"));
+}
+
+}  // namespace
+}  // namespace lister
