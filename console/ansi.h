@@ -11,7 +11,7 @@ namespace console {
 
 // Colour number text (background x 16 + foreground, by the text-to-number rule; a text that is
 // no number counts as 0) to SGR parameter text such as "1;33;44". Numbers outside 0..127 have
-// no parameter text: the result is empty then.
+// no parameter text: the result is std::nullopt then.
 std::optional<std::string> ColorToAnsi(std::string_view color_text);
 
 // ESC "[" parameters "m" as one text, cut to 255 characters.

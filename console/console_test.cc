@@ -1,0 +1,290 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "console/fatal.h"
+#include "console/test_console.h"
+
+namespace console {
+namespace {
+
+struct RunFailed : std::runtime_error {
+  RunFailed(int number, std::string_view where)
+      : std::runtime_error(std::string(where)), error_number(number) {}
+  int error_number;
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartTestConsole();
+    SetFailureHandlerForTesting([](int number, std::string_view where) {
+      throw RunFailed(number, where);
+    });
+  }
+  void TearDown() override { SetFailureHandlerForTesting({}); }
+};
+
+TEST_F(ConsoleTest, StartsBlankInLightGreyOnBlackWithTheFullScreenWindow) {
+  EXPECT_EQ(ScreenRowText(1), std::string(80, ' '));
+  EXPECT_EQ(ScreenAttribute(80, 25), 0x07);
+  EXPECT_EQ(ScreenCursorColumn(), 1);
+  EXPECT_EQ(ScreenCursorRow(), 1);
+  EXPECT_EQ(Foreground(), 7);
+  EXPECT_EQ(Background(), 0);
+  EXPECT_TRUE(CursorVisible());
+}
+
+TEST_F(ConsoleTest, EightyCharactersAndALineEndLeaveAnEmptyRow) {
+  Write(std::string(80, 'a'));
+  EXPECT_EQ(ScreenCursorRow(), 2);
+  EXPECT_EQ(ScreenCursorColumn(), 1);
+  LineEnd();
+  Write("next");
+  EXPECT_EQ(ScreenRowText(1), std::string(80, 'a'));
+  EXPECT_EQ(ScreenRowTrimmed(2), "");
+  EXPECT_EQ(ScreenRowTrimmed(3), "next");
+}
+
+TEST_F(ConsoleTest, WrapAndScrollStayInsideTheWindow) {
+  Write("outside above");
+  MoveCursor(1, 25);
+  Write("outside below");
+  SetWindow(11, 5, 20, 7);
+  SetBackground(1);
+  ClearWindow();
+  WriteLine("one");
+  WriteLine("two");
+  Write("three-and-more");  // 14 characters: wraps after 10
+  EXPECT_EQ(CursorRow(), 3);
+  EXPECT_EQ(CursorColumn(), 5);
+  EXPECT_EQ(ScreenRowTrimmed(5), std::string(10, ' ') + "two");
+  EXPECT_EQ(ScreenRowTrimmed(6), std::string(10, ' ') + "three-and-");
+  EXPECT_EQ(ScreenRowTrimmed(7), std::string(10, ' ') + "more");
+  EXPECT_EQ(ScreenRowTrimmed(1), "outside above");
+  EXPECT_EQ(ScreenRowTrimmed(25), "outside below");
+  EXPECT_EQ(ScreenAttribute(20, 7), 0x17) << "the scrolled-in row takes the current colours";
+  EXPECT_EQ(ScreenAttribute(10, 7), 0x07);
+  EXPECT_EQ(ScreenAttribute(21, 7), 0x07);
+}
+
+TEST_F(ConsoleTest, ACharacterInTheBottomRightCornerScrollsAtOnce) {
+  SetWindow(1, 1, 80, 2);
+  WriteLine("first");
+  Write(std::string(80, 'b'));
+  EXPECT_EQ(ScreenRowText(1), std::string(80, 'b'));
+  EXPECT_EQ(ScreenRowTrimmed(2), "");
+  EXPECT_EQ(ScreenCursorRow(), 2);
+  EXPECT_EQ(ScreenCursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, CursorMovesAreWindowRelativeAndClamped) {
+  SetWindow(10, 5, 30, 9);
+  EXPECT_EQ(ScreenCursorColumn(), 10);
+  EXPECT_EQ(ScreenCursorRow(), 5);
+  MoveCursor(3, 2);
+  EXPECT_EQ(ScreenCursorColumn(), 12);
+  EXPECT_EQ(ScreenCursorRow(), 6);
+  EXPECT_EQ(CursorColumn(), 3);
+  EXPECT_EQ(CursorRow(), 2);
+  MoveCursor(100, 100);
+  EXPECT_EQ(ScreenCursorColumn(), 30);
+  EXPECT_EQ(ScreenCursorRow(), 9);
+  MoveCursor(-4, 0);
+  EXPECT_EQ(ScreenCursorColumn(), 10);
+  EXPECT_EQ(ScreenCursorRow(), 5);
+}
+
+TEST_F(ConsoleTest, AnImpossibleWindowIsIgnored) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{0, 1, 80, 25}, {1, 1, 81, 25}, {30, 1, 20, 25}, {1, 20, 80, 26},
+                        {1, 10, 80, 9}};
+  for (const Case& c : cases) {
+    SetWindow(5, 5, 20, 10);
+    MoveCursor(3, 3);
+    SetWindow(c.x1, c.y1, c.x2, c.y2);
+    EXPECT_EQ(ScreenCursorColumn(), 7) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+    MoveCursor(100, 100);
+    EXPECT_EQ(ScreenCursorColumn(), 20) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+    EXPECT_EQ(ScreenCursorRow(), 10) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+  }
+}
+
+TEST_F(ConsoleTest, ColoursKeepTheLowBitsOfTheAttribute) {
+  SetForeground(14 + 16);
+  SetBackground(1 + 8);
+  EXPECT_EQ(Foreground(), 14);
+  EXPECT_EQ(Background(), 1);
+  Write("x");
+  EXPECT_EQ(ScreenAttribute(1, 1), 0x1E);
+  SetForeground(-1);
+  SetBackground(-1);
+  Write("y");
+  EXPECT_EQ(ScreenAttribute(2, 1), 0x7F);
+}
+
+TEST_F(ConsoleTest, ClearWindowBlanksInTheCurrentColours) {
+  Write("keep");
+  SetWindow(1, 2, 80, 3);
+  Write("gone");
+  SetBackground(4);
+  ClearWindow();
+  EXPECT_EQ(ScreenRowTrimmed(1), "keep");
+  EXPECT_EQ(ScreenRowTrimmed(2), "");
+  EXPECT_EQ(ScreenAttribute(40, 3), 0x47);
+  EXPECT_EQ(ScreenAttribute(40, 4), 0x07);
+}
+
+TEST_F(ConsoleTest, WriteNumberRightAlignsInItsField) {
+  WriteNumber(7, 3);
+  WriteNumber(-12, 5);
+  WriteNumber(12345, 2);
+  WriteNumber(0);
+  EXPECT_EQ(ScreenRowTrimmed(1), "  7  -12123450");
+}
+
+TEST_F(ConsoleTest, LineInputEditsWithBackspaceDeleteAndEsc) {
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"backspace", {'a', 'b', 'c', 8, 'd', 13}, "abd"},
+      {"delete", {'a', 'b', 127, 127, 127, 'z', 13}, "z"},
+      {"esc", {'a', 'b', 27, 'c', 13}, "c"},
+      {"line feed ends", {'x', 10, 'y', 13}, "x"},
+      {"keys without a character", {'a', kNoCharacter, 'b', 13}, "ab"},
+      {"end of input", {'p', 'q'}, "pq"},
+      {"nothing", {}, ""},
+  };
+  for (const Case& c : cases) {
+    StartTestConsole();
+    Write("? ");
+    ScriptKeys(c.keys);
+    EXPECT_EQ(ReadLineInput(255), c.expected) << c.name;
+    EXPECT_EQ(ScreenRowText(1).substr(0, 2 + c.expected.size() + 1), "? " + c.expected + " ")
+        << c.name;
+    EXPECT_EQ(ScreenCursorRow(), 2) << c.name;
+    EXPECT_EQ(ScreenCursorColumn(), 1) << c.name;
+  }
+}
+
+TEST_F(ConsoleTest, BackspaceRubsOutAcrossAWrappedEcho) {
+  MoveCursor(79, 1);
+  ScriptKeys({'a', 'b', 'c', 8, 8, 13});
+  EXPECT_EQ(ReadLineInput(10), "a");
+  EXPECT_EQ(ScreenRowTrimmed(1), std::string(78, ' ') + "a");
+  EXPECT_EQ(ScreenRowTrimmed(2), "");
+}
+
+TEST_F(ConsoleTest, LineInputTakes126CharactersAndCutsToTheCapacity) {
+  ScriptKeyText(std::string(130, 'k') + "\r");
+  EXPECT_EQ(ReadLineInput(255), std::string(126, 'k'));
+  EXPECT_EQ(CharactersWritten('k'), 126);
+
+  ScriptKeyText("abcdefgh\r");
+  EXPECT_EQ(ReadLineInput(3), "abc");
+  ScriptKeyText("abc\r");
+  EXPECT_EQ(ReadLineInput(0), "");
+
+  ScriptLines({std::string(200, 'm')});
+  EXPECT_EQ(ReadLineInput(255), std::string(126, 'm'));
+}
+
+TEST_F(ConsoleTest, LineModeEchoesEachLineAndEndsWithEmptyLines) {
+  Write("Name? ");
+  ScriptLines({"Sysop Name", "", "second"});
+  EXPECT_EQ(ReadLineInput(35), "Sysop Name");
+  EXPECT_EQ(ReadCharInput(), 13);
+  EXPECT_EQ(ReadCharInput(), 's');
+  EXPECT_EQ(ReadLineInput(35), "");
+  EXPECT_EQ(ReadCharInput(), 13);
+  EXPECT_EQ(ScreenRowTrimmed(1), "Name? Sysop Name");
+  EXPECT_EQ(ScreenRowTrimmed(2), "");
+  EXPECT_EQ(ScreenRowTrimmed(3), "second");
+  EXPECT_EQ(ScreenCursorRow(), 6);
+}
+
+TEST_F(ConsoleTest, WaitKeyReturnsKeysOrTheFirstCharacterOfALine) {
+  ScriptKeys({'q', kNoCharacter, 27});
+  EXPECT_EQ(WaitKey(), 'q');
+  EXPECT_EQ(WaitKey(), kNoCharacter);
+  EXPECT_EQ(WaitKey(), 27);
+  EXPECT_EQ(WaitKey(), kEndOfInput);
+  ScriptLines({"yes", ""});
+  EXPECT_EQ(WaitKey(), 'y');
+  EXPECT_EQ(WaitKey(), 13);
+  EXPECT_EQ(WaitKey(), kEndOfInput);
+  EXPECT_EQ(WaitKey(), kEndOfInput);
+  EXPECT_EQ(ScreenRowTrimmed(1), "") << "WaitKey echoes nothing";
+}
+
+TEST_F(ConsoleTest, ReadNumberSkipsBlankLinesAndDiscardsTheRestOfTheLine) {
+  ScriptLines({"", "   ", "  42 and more", "-$10", "7"});
+  EXPECT_EQ(ReadNumberInput(), 42);
+  EXPECT_EQ(ReadNumberInput(), -16);
+  ScriptKeyText("\r  \r 123 456\r");
+  EXPECT_EQ(ReadNumberInput(), 123);
+}
+
+TEST_F(ConsoleTest, ReadNumberTakesAtMost32Characters) {
+  ScriptLines({std::string(32, '0') + "5"});
+  EXPECT_EQ(ReadNumberInput(), 0);
+}
+
+TEST_F(ConsoleTest, ReadNumberFailsWith106OnNoNumberAndAtTheEndOfInput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"letters", {"abc"}},
+      {"end of input", {}},
+      {"blank lines, then the end", {"", "  "}},
+      {"beyond 32 bits", {"99999999999"}},
+  };
+  for (const Case& c : cases) {
+    StartTestConsole();
+    ScriptLines(c.lines);
+    try {
+      ReadNumberInput();
+      ADD_FAILURE() << c.name << ": no failure";
+    } catch (const RunFailed& failure) {
+      EXPECT_EQ(failure.error_number, 106) << c.name;
+    }
+  }
+}
+
+TEST_F(ConsoleTest, FailRunWritesTheRuntimeErrorOnALineOfItsOwn) {
+  Write("++ Working");
+  EXPECT_THROW(FailRun(2, "open C:\\RA\\USERS.BBS"), RunFailed);
+  EXPECT_EQ(ScreenRowTrimmed(1), "++ Working");
+  EXPECT_EQ(ScreenRowTrimmed(2), "Runtime error 2 at open C:\\RA\\USERS.BBS.");
+  EXPECT_EQ(ScreenCursorRow(), 3);
+
+  StartTestConsole();
+  EXPECT_THROW(FailRun(101, "write KALVOALL.BD"), RunFailed);
+  EXPECT_EQ(ScreenRowTrimmed(1), "Runtime error 101 at write KALVOALL.BD.");
+}
+
+TEST_F(ConsoleTest, SoundAndPausesAreCountedNotPerformed) {
+  Tone(1000);
+  Pause(200);
+  Silence();
+  Pause(100);
+  EXPECT_EQ(ToneCount(), 1);
+  EXPECT_EQ(PausedMilliseconds(), 300);
+  SetCursorShape(CursorShape::kOff);
+  EXPECT_FALSE(CursorVisible());
+  SetCursorShape(CursorShape::kStandard);
+  EXPECT_TRUE(CursorVisible());
+}
+
+}  // namespace
+}  // namespace console

@@ -1,0 +1,34 @@
+#include "console/text_layout.h"
+
+namespace console {
+namespace {
+
+inline constexpr size_t kLineWidth = 80;
+
+// Half of n rounded to the nearest whole number, halves away from zero.
+int RoundedHalf(int n) { return n >= 0 ? (n + 1) / 2 : -((1 - n) / 2); }
+
+}  // namespace
+
+std::string FitToWidth(std::string_view text, int width) {
+  if (width < 1) return {};
+  std::string line(text.substr(0, kLineWidth));
+  line.resize(kLineWidth, ' ');
+  if (static_cast<size_t>(width) < kLineWidth) line.resize(static_cast<size_t>(width));
+  return line;
+}
+
+std::string CenterInWidth(std::string_view text, int width) {
+  int start = RoundedHalf(width) - RoundedHalf(static_cast<int>(text.size()));
+  if (start < 1) start = 1;
+  std::string line(kLineWidth, ' ');
+  line.insert(static_cast<size_t>(start - 1), text);
+  line.resize(kLineWidth);
+  return FitToWidth(line, width);
+}
+
+void TwoDigits(std::string& text) {
+  if (text.size() == 1) text.insert(0, "0");
+}
+
+}  // namespace console
