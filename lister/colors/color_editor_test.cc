@@ -55,8 +55,9 @@ TEST_F(ColorEditorTest, SampleEntryRowForAnnLeeCellByCell) {
     int attribute;
   };
   const std::vector<Run> runs = {
-      {"   <2>", 14},           {"    Ann Lee", 11}, {std::string(17, '.'), 12}, {"<3>", 14},
-      {std::string(17, '.'), 12}, {"January 01", 13}, {" <4>", 14},
+      {"   <2>", 14}, {"    Ann Lee", 11},        {std::string(17, '.'), 12},
+      {"<3>", 14},    {std::string(17, '.'), 12}, {"January 01", 13},
+      {" <4>", 14},
   };
   int column = 2;
   std::string expected_text;
@@ -123,7 +124,7 @@ TEST_F(ColorEditorTest, SetColorNumberTakesLowBitsAndTreatsNonNumbersAsZero) {
     int background;
   };
   const Case cases[] = {
-      {"14", 14, 0}, {"113", 1, 7}, {"$71", 1, 7}, {" 30", 14, 1},  {"30 ", 0, 0},
+      {"14", 14, 0}, {"113", 1, 7}, {"$71", 1, 7},  {" 30", 14, 1}, {"30 ", 0, 0},
       {"", 0, 0},    {"abc", 0, 0}, {"127", 15, 7}, {"300", 12, 2}, {"-1", 15, 0},
   };
   for (const Case& c : cases) {
@@ -147,8 +148,8 @@ TEST_F(ColorEditorTest, PresetKeysInEitherCase) {
     int key;
     ColorScheme expected;
   };
-  const Case cases[] = {{'w', kWinter}, {'W', kWinter}, {'s', kSpring}, {'U', kSummer},
-                        {'f', kFall},   {'d', kDefault}};
+  const Case cases[] = {{'w', kWinter}, {'W', kWinter}, {'s', kSpring},
+                        {'U', kSummer}, {'f', kFall},   {'d', kDefault}};
   for (const Case& c : cases) {
     console::StartTestConsole();
     ColorScheme scheme = EditWithKeys({'s', c.key, 'Q'});

@@ -61,8 +61,8 @@ void ReportMissingFile(const std::string& config_name) {
   console::SetForeground(kDialogueColor);
   for (int i = 0; i < kWarningBeeps; ++i) console::Beep();
   console::WriteLine(console::CenterInWidth("***** Error has Occurred! *****", kErrorLineWidth));
-  console::WriteLine(console::CenterInWidth(
-      Joined(config_name, " configuration file not found!"), kErrorLineWidth));
+  console::WriteLine(console::CenterInWidth(Joined(config_name, " configuration file not found!"),
+                                            kErrorLineWidth));
   console::WriteLine();
 }
 

@@ -205,8 +205,9 @@ TEST_F(SetupDialogueTest, DeclinedCreateLeavesNoFileAndNothingMoreOnScreen) {
     console::SetWindow(1, 5, 80, 24);
     ASSERT_EQ(RunWithLines(answer), 0) << label;
     EXPECT_FALSE(ConfigExists()) << label;
-    EXPECT_EQ(console::ScreenRowTrimmed(8).rfind("Would you like to create [talviren.cfg] ? (Y/N) :", 0),
-              0u)
+    EXPECT_EQ(
+        console::ScreenRowTrimmed(8).rfind("Would you like to create [talviren.cfg] ? (Y/N) :", 0),
+        0u)
         << label;
     for (int row = 9; row <= 24; ++row) {
       EXPECT_EQ(console::ScreenRowTrimmed(row), "") << label << ", row " << row;

@@ -1,0 +1,346 @@
+// The first run without a configuration file: the setup dialogue in a real terminal and through
+// a pipe, and the next run that reads the file it wrote.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testutil/run_program.h"
+#include "testutil/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::ReadFileBytes;
+using testutil::RunProgram;
+using testutil::WriteFileBytes;
+
+constexpr int kUserRecordBytes = 1016;
+constexpr int kNameOffset = 0;
+constexpr int kHandleOffset = 266;
+constexpr int kBirthDateOffset = 896;
+
+std::string Talviren() { return testutil::BuildDir() + "/lister/run/talviren"; }
+
+// What both setups write for the answers below (the board's drive C is the test's board
+// directory).
+const char kExpectedConfig[] =
+    "BBSNAME=Night Owl\r\n"
+    "SYSOP_NAME=Ann Lee\r\n"
+    "DO_GREETINGS=Y\r\n"
+    "GREET_FILE=c:\\happy.txt\r\n"
+    "MESSAGE_PATH=C:\\MSGBASE\\\r\n"
+    "GREETING_BOARD=44\r\n"
+    "LIST_NAME=name\r\n"
+    "GROUP_NUMBER=ALL\r\n"
+    "MONTH_DAY=c:\\txt\\month\r\n"
+    "TOTAL_LIST=c:\\txt\\all\r\n"
+    "DAILY_LIST=c:\\txt\\today\r\n"
+    "USER_PATH=C:\\RA\\\r\n"
+    "TITLE_COLOR=47\r\n"
+    "NAME_COLOR=14\r\n"
+    "DOT_COLOR=02\r\n"
+    "DATE_COLOR=03\r\n";
+
+// The answers of a scripted setup, one per line; "s" picks the spring scheme, "q" saves it.
+const char kPipedAnswers[] =
+    "y\nNight Owl\nAnn Lee\n"
+    "y\nc:\\happy.txt\n300\nc:\\msgbase\n"
+    "name\nALL\nc:\\txt\\today\nc:\\txt\\month\nc:\\txt\\all\nc:\\ra\n"
+    "s\nq\n";
+
+// Every question of the dialogue, in the order it asks them.
+const std::vector<std::string> kQuestions = {
+    "Would you like to create [talviren.cfg] ? (Y/N) : ",
+    "Enter the name of your BBS: ",
+    "Enter the name of the Sysop: ",
+    "Would you like TALVIREN to send Happy Birtday Greetings? <Y/N> ",
+    "Enter the path and name of the Birthday Greeting File: ",
+    "I.E. C:\\RA\\HAPPY.TXT",
+    "Enter the Message Area Number for the Birthday Greeting: ",
+    "Enter the PATH to the Message Base (Hudson ONLY!): ",
+    "Would you like the NAME or HANDLE listed in the listings?",
+    "What GROUP would you like to list? (ALL for all groups).",
+    "Enter the filename for the DAILY BIRTHDAY list without the file extention",
+    "Don`t forget to include the path to your TEXTFILE DIR! ",
+    "i.e. C:\\RA\\TXTFILES\\TODAYBIR",
+    "Enter the filename for the MONTHLY BIRTHDAY list without the file extention",
+    "i.e. C:\\RA\\TXTFILES\\MONTHBIR",
+    "Enter the filename for the COMPLETE BIRTHDAY list without the file extention",
+    "i.e. C:\\RA\\TXTFILES\\ALLBIRTH",
+    "Enter the path to your USERS.BBS",
+    "Color Configuration Chart",
+    "<#> to change, <D>efault, <W>inter, <S>pring, s<U>mmer, <F>all schemes",
+    "or <Q>uit and save current colors: ",
+    "[talviren.cfg] configuration file created in current directory!",
+    "Please run TALVIREN talviren.cfg again to generate your birthday lists.",
+};
+
+std::string UserRecord(const std::string& name, int month, int day) {
+  std::string record(kUserRecordBytes, '\0');
+  auto put_counted = [&record](int offset, const std::string& text) {
+    record[static_cast<size_t>(offset)] = static_cast<char>(text.size());
+    record.replace(static_cast<size_t>(offset) + 1, text.size(), text);
+  };
+  char date[9];
+  std::snprintf(date, sizeof date, "%02d-%02d-70", month, day);
+  put_counted(kNameOffset, name);
+  put_counted(kHandleOffset, "handle of " + name);
+  put_counted(kBirthDateOffset, date);
+  return record;
+}
+
+// The host file in `dir` whose name matches `name` in any letter case, empty when none.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+  auto lower = [](std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+  };
+  for (const auto& item : fs::directory_iterator(dir)) {
+    if (lower(item.path().filename().string()) == lower(name)) return item.path().string();
+  }
+  return {};
+}
+
+// A board on drive C: the user file, the greeting file and the listing directory.
+struct Board {
+  testutil::TempDir root;
+  std::string work = root.Join("work");
+  std::string drive = root.Join("drive_c");
+  int month = 0;
+  int other_month = 0;
+  int day = 0;
+
+  Board() {
+    fs::create_directories(work);
+    fs::create_directories(drive + "/RA");
+    fs::create_directories(drive + "/TXT");
+    WriteFileBytes(drive + "/HAPPY.TXT", "Have a great day!\r\n");
+    std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    month = today.tm_mon + 1;
+    other_month = month % 12 + 1;
+    // Nobody's birthday is today, so no greeting goes to the message base.
+    day = today.tm_mday == 1 ? 2 : 1;
+    WriteFileBytes(drive + "/RA/USERS.BBS",
+                   UserRecord("Ann Lee", month, day) + UserRecord("Bob Stone", other_month, 15));
+  }
+  std::string Config() const { return work + "/talviren.cfg"; }
+};
+
+// Each question appears in `output` after the one before it.
+void ExpectQuestionsInOrder(const std::string& output) {
+  size_t at = 0;
+  for (const std::string& question : kQuestions) {
+    size_t found = output.find(question, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: \"" << question << "\"";
+    at = found + question.size();
+  }
+}
+
+// The second run reads the written file and writes the listings.
+void ExpectNextRunDoesTheJob(const Board& board) {
+  auto run = RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}});
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+
+  std::string complete = FindNoCase(board.drive + "/TXT", "all.asc");
+  ASSERT_FALSE(complete.empty()) << run.output;
+  std::string text = ReadFileBytes(complete);
+  EXPECT_NE(text.find("Complete Birthday Listing on Night Owl"), std::string::npos) << text;
+  EXPECT_NE(text.find("Ann Lee"), std::string::npos) << text;
+  EXPECT_NE(text.find("Bob Stone"), std::string::npos) << text;
+
+  std::string monthly = ReadFileBytes(FindNoCase(board.drive + "/TXT", "month.asc"));
+  EXPECT_NE(monthly.find("Ann Lee"), std::string::npos) << monthly;
+  EXPECT_EQ(monthly.find("Bob Stone"), std::string::npos) << monthly;
+  std::string daily = ReadFileBytes(FindNoCase(board.drive + "/TXT", "today.asc"));
+  EXPECT_NE(daily.find("Nobody!"), std::string::npos) << daily;
+  EXPECT_FALSE(FindNoCase(board.drive + "/TXT", "all.ans").empty());
+  EXPECT_TRUE(FindNoCase(board.work, "greetemp.bbs").empty());
+  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig) << "the job left the file as it was";
+}
+
+// A private tmux server with one 80 x 25 pane.
+class Terminal {
+ public:
+  explicit Terminal(const std::string& config_dir)
+      : socket_("talviren-setup-" + std::to_string(getpid())), config_(config_dir + "/tmux.conf") {
+    WriteFileBytes(config_, "set -g status off\nset -g remain-on-exit on\n");
+  }
+  ~Terminal() { Tmux("kill-server"); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool Start(const std::string& command) {
+    return Tmux("new-session -d -x 80 -y 25 " + Quote(command)).exit_status == 0;
+  }
+  void Type(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
+  void Press(const std::string& key) { Tmux("send-keys -t 0 " + key); }
+  std::vector<std::string> Screen() {
+    std::string text = Tmux("capture-pane -p -t 0").output;
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string row = text.substr(start, end - start);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  std::string ScreenText() {
+    std::string text;
+    for (const std::string& row : Screen()) text += row + "\n";
+    return text;
+  }
+  // Waits until `text` is on the screen; false after the time limit.
+  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+      if (ScreenText().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  static std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char ch : text) {
+      if (ch == '\'') {
+        quoted += "'\\''";
+      } else {
+        quoted += ch;
+      }
+    }
+    return quoted + "'";
+  }
+
+ private:
+  testutil::ProgramResult Tmux(const std::string& arguments) {
+    return RunProgram(
+        {"/bin/sh", "-c", "tmux -L " + socket_ + " -f " + Quote(config_) + " " + arguments}, ".",
+        {}, {}, 20);
+  }
+  std::string socket_;
+  std::string config_;
+};
+
+bool WaitForFile(const std::string& path, int timeout_ms = 10000) {
+  for (int waited = 0; waited < timeout_ms; waited += 50) {
+    if (fs::exists(path) && fs::file_size(path) > 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
+  Board board;
+  std::string status_file = board.root.Join("status");
+  Terminal terminal(board.root.path());
+  ASSERT_TRUE(terminal.Start(
+      "cd " + Terminal::Quote(board.work) + " && TALVIREN_DRIVE_C=" + Terminal::Quote(board.drive) +
+      " " + Terminal::Quote(Talviren()) + "; echo $? > " + Terminal::Quote(status_file)));
+
+  struct Answer {
+    const char* question;
+    std::vector<std::string> keys;  // typed text, or a key name in angle brackets
+  };
+  const std::vector<Answer> answers = {
+      {"(Y/N) : ", {"y", "<Enter>"}},
+      {"Enter the name of your BBS:", {"Night Owx", "<BSpace>", "l", "<Enter>"}},
+      {"Enter the name of the Sysop:", {"Bob Wrong", "<Escape>", "Ann Lee", "<Enter>"}},
+      {"Birtday Greetings? <Y/N>", {"Y", "<Enter>"}},
+      {"Birthday Greeting File:", {"c:\\happy.txt", "<Enter>"}},
+      {"Message Area Number", {"300", "<Enter>"}},
+      {"(Hudson ONLY!)", {"c:\\msgbase", "<Enter>"}},
+      {"NAME or HANDLE", {"name", "<Enter>"}},
+      {"What GROUP", {"ALL", "<Enter>"}},
+      {"DAILY BIRTHDAY", {"c:\\txt\\today", "<Enter>"}},
+      {"MONTHLY BIRTHDAY", {"c:\\txt\\month", "<Enter>"}},
+      {"COMPLETE BIRTHDAY", {"c:\\txt\\all", "<Enter>"}},
+      {"path to your USERS.BBS", {"c:\\ra", "<Enter>"}},
+  };
+  for (const Answer& answer : answers) {
+    ASSERT_TRUE(terminal.WaitFor(answer.question)) << answer.question << "\n"
+                                                   << terminal.ScreenText();
+    for (const std::string& key : answer.keys) {
+      if (key.size() > 2 && key.front() == '<' && key.back() == '>') {
+        terminal.Press(key.substr(1, key.size() - 2));
+        // A lone Esc is told from the start of a key sequence by the pause after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(key == "<Escape>" ? 300 : 20));
+      } else {
+        terminal.Type(key);
+      }
+    }
+  }
+  ASSERT_TRUE(terminal.WaitFor("or <Q>uit and save current colors:")) << terminal.ScreenText();
+  std::vector<std::string> editor = terminal.Screen();
+  ASSERT_EQ(editor.size(), 25u);
+  EXPECT_NE(editor[4].find("Color Configuration Chart"), std::string::npos) << editor[4];
+  EXPECT_EQ(editor[7].rfind("<  0><  1><  2>", 0), 0u) << editor[7];
+  EXPECT_NE(editor[16].find("--- Color Scheme Sample ---"), std::string::npos) << editor[16];
+  EXPECT_NE(editor[17].find("The Birthday Listings on Night Owl"), std::string::npos);
+  const std::string dots(17, '.');
+  EXPECT_NE(editor[19].find("   <2>    Ann Lee" + dots + "<3>" + dots + "January 01 <4>"),
+            std::string::npos)
+      << editor[19];
+
+  terminal.Type("s");
+  // The pass after a preset draws the prompt again before it waits.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(terminal.WaitFor("or <Q>uit and save current colors:"));
+  terminal.Type("q");
+  ASSERT_TRUE(WaitForFile(status_file)) << terminal.ScreenText();
+  EXPECT_EQ(ReadFileBytes(status_file), "0\n");
+  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig);
+
+  std::vector<std::string> screen = terminal.Screen();
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[21], "");
+  EXPECT_EQ(screen[22], "Please run TALVIREN talviren.cfg again to generate your birthday lists.");
+  EXPECT_EQ(screen[23], "");
+
+  ExpectNextRunDoesTheJob(board);
+}
+
+TEST(SetupEndToEnd, PipedSetupWritesTheSameFileAndShowsEveryQuestion) {
+  Board board;
+  auto run =
+      RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}}, kPipedAnswers);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig) << run.output;
+  ExpectQuestionsInOrder(run.output);
+
+  ExpectNextRunDoesTheJob(board);
+}
+
+TEST(SetupEndToEnd, PipedSetupThatRunsOutOfInputDeclinesAndLeavesNoFile) {
+  Board board;
+  auto run = RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}});
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_NE(run.output.find("talviren.cfg configuration file not found!"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(board.Config()));
+}
+
+TEST(SetupEndToEnd, PipedNonNumberAtMessageAreaEndsWith106AndAnEmptyFile) {
+  Board board;
+  auto run = RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}},
+                        "y\nNight Owl\nAnn Lee\ny\nc:\\happy.txt\nabc\n");
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 106) << run.output;
+  EXPECT_NE(run.output.find("Runtime error 106 at "), std::string::npos) << run.output;
+  ASSERT_TRUE(fs::exists(board.Config()));
+  EXPECT_EQ(ReadFileBytes(board.Config()), "");
+}
+
+}  // namespace
