@@ -38,7 +38,8 @@ void WriteEntryLine(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
 
   std::string color_line = console::AnsiSequence(kAllOff);
   if (today) {
-    color_line += console::AnsiSequence(kTodayColor) + kTodayMarker + console::AnsiSequence(kAllOff);
+    color_line +=
+        console::AnsiSequence(kTodayColor) + kTodayMarker + console::AnsiSequence(kAllOff);
   } else {
     color_line += blanks;
   }
@@ -48,8 +49,8 @@ void WriteEntryLine(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
   color_line += kEraseToLineEnd;
   WriteListingLine(ans_file, color_line);
 
-  WriteListingLine(asc_file, (today ? std::string(kTodayMarker) : blanks) + entry.display_name +
-                                 dots + date);
+  WriteListingLine(asc_file,
+                   (today ? std::string(kTodayMarker) : blanks) + entry.display_name + dots + date);
 }
 
 }  // namespace lister

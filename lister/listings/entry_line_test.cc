@@ -22,34 +22,50 @@ TEST(EntryLineTest, WritesTheColourLineAndThePlainLineByteForByte) {
     std::string ans;
     std::string asc;
   } cases[] = {
-      {"today, 10-character name", {"Jane Smith", "March", "05", 1}, scheme,
+      {"today, 10-character name",
+       {"Jane Smith", "March", "05", 1},
+       scheme,
        "\x1b[0m\x1b[1;5;35;40m>> Today! >>  \x1b[0m\x1b[1;36;40mJane Smith\x1b[0;34;40m" +
            Dots(30) + "\x1b[1;33;40mMarch 05\x1b[K\r\n",
        ">> Today! >>  Jane Smith" + Dots(30) + "March 05\r\n"},
-      {"any non-zero today byte counts", {"Jane Smith", "March", "05", 7}, scheme,
+      {"any non-zero today byte counts",
+       {"Jane Smith", "March", "05", 7},
+       scheme,
        "\x1b[0m\x1b[1;5;35;40m>> Today! >>  \x1b[0m\x1b[1;36;40mJane Smith\x1b[0;34;40m" +
            Dots(30) + "\x1b[1;33;40mMarch 05\x1b[K\r\n",
        ">> Today! >>  Jane Smith" + Dots(30) + "March 05\r\n"},
-      {"another day: blanks and no second reset", {"Jane Smith", "March", "05", 0}, scheme,
+      {"another day: blanks and no second reset",
+       {"Jane Smith", "March", "05", 0},
+       scheme,
        "\x1b[0m              \x1b[1;36;40mJane Smith\x1b[0;34;40m" + Dots(30) +
            "\x1b[1;33;40mMarch 05\x1b[K\r\n",
        "              Jane Smith" + Dots(30) + "March 05\r\n"},
-      {"35-character name", {name35, "May", "12", 0}, scheme,
+      {"35-character name",
+       {name35, "May", "12", 0},
+       scheme,
        "\x1b[0m              \x1b[1;36;40m" + name35 + "\x1b[0;34;40m" + Dots(5) +
            "\x1b[1;33;40mMay 12\x1b[K\r\n",
        "              " + name35 + Dots(5) + "May 12\r\n"},
-      {"empty name", {"", "May", "12", 0}, scheme,
+      {"empty name",
+       {"", "May", "12", 0},
+       scheme,
        "\x1b[0m              \x1b[1;36;40m\x1b[0;34;40m" + Dots(40) +
            "\x1b[1;33;40mMay 12\x1b[K\r\n",
        "              " + Dots(40) + "May 12\r\n"},
-      {"empty day text", {"Jane Smith", "March", "", 0}, scheme,
+      {"empty day text",
+       {"Jane Smith", "March", "", 0},
+       scheme,
        "\x1b[0m              \x1b[1;36;40mJane Smith\x1b[0;34;40m" + Dots(30) +
            "\x1b[1;33;40mMarch \x1b[K\r\n",
        "              Jane Smith" + Dots(30) + "March \r\n"},
-      {"empty colour slots", {"Jane Smith", "March", "05", 0}, ColorScheme{},
+      {"empty colour slots",
+       {"Jane Smith", "March", "05", 0},
+       ColorScheme{},
        "\x1b[0m              \x1b[mJane Smith\x1b[m" + Dots(30) + "\x1b[mMarch 05\x1b[K\r\n",
        "              Jane Smith" + Dots(30) + "March 05\r\n"},
-      {"code page 437 bytes as they are", {"J\x94rg \x8e", "June", " 5", 0}, scheme,
+      {"code page 437 bytes as they are",
+       {"J\x94rg \x8e", "June", " 5", 0},
+       scheme,
        "\x1b[0m              \x1b[1;36;40mJ\x94rg \x8e\x1b[0;34;40m" + Dots(34) +
            "\x1b[1;33;40mJune  5\x1b[K\r\n",
        "              J\x94rg \x8e" + Dots(34) + "June  5\r\n"},

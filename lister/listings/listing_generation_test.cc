@@ -33,8 +33,8 @@ BirthdayEntry Entry(std::string name, std::string day, uint8_t today = 0) {
 // the date.
 std::string PlainLine(const BirthdayEntry& entry) {
   return (entry.is_today ? std::string(">> Today! >>  ") : std::string(14, ' ')) +
-         entry.display_name + std::string(40 - entry.display_name.size(), '.') +
-         entry.month_name + " " + entry.day_text;
+         entry.display_name + std::string(40 - entry.display_name.size(), '.') + entry.month_name +
+         " " + entry.day_text;
 }
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -98,7 +98,9 @@ class ListingGenerationTest : public ::testing::Test {
 
   void Generate() { GenerateListings("Test Board", "MONTH", "ALL", colors_); }
 
-  std::string Read(const std::string& name) const { return testutil::ReadFileBytes(dir_.Join(name)); }
+  std::string Read(const std::string& name) const {
+    return testutil::ReadFileBytes(dir_.Join(name));
+  }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir_.Join(name)); }
 
   std::vector<BirthdayEntry> WorkFileEntries(const std::string& name) const {
@@ -175,8 +177,8 @@ TEST_F(ListingGenerationTest, WritesTheThreeListingsInTheirOrdersAndRemovesTheWo
     const int row = RowStarting(m.text);
     ASSERT_GT(row, previous_row) << m.text;
     EXPECT_EQ(console::ScreenAttribute(1, row), m.color) << m.text;
-    EXPECT_EQ(console::ScreenRowText(row - 1), std::string(80, ' ')) << "blank line before "
-                                                                      << m.text;
+    EXPECT_EQ(console::ScreenRowText(row - 1), std::string(80, ' '))
+        << "blank line before " << m.text;
     previous_row = row;
   }
   EXPECT_EQ(console::ToneCount(), 0);
@@ -196,8 +198,8 @@ TEST_F(ListingGenerationTest, NobodyInTheGroupGivesHeaderOnlyAndTwoNobodyListing
   const std::string nobody = std::string(35, ' ') + "Nobody!" + std::string(37, ' ');
   for (const char* base : {"MONTH", "TODAY"}) {
     EXPECT_EQ(Body(Read(std::string(base) + ".ASC")), std::vector<std::string>{nobody}) << base;
-    EXPECT_TRUE(EndsWith(Read(std::string(base) + ".ANS"),
-                         "\x1b[1;33;40m" + nobody + "\r\n" + kClosing))
+    EXPECT_TRUE(
+        EndsWith(Read(std::string(base) + ".ANS"), "\x1b[1;33;40m" + nobody + "\r\n" + kClosing))
         << base;
   }
   EXPECT_FALSE(Exists(kMonthlyWorkFile));
@@ -248,9 +250,8 @@ TEST_F(ListingGenerationTest, TheEmptyMonthNamesTheGroupOnlyWhenTheFilterIsOn) {
 TEST_F(ListingGenerationTest, DayTextsOutsideTheMonthGiveTheMonthlyMessageAndNoNobodyLine) {
   TheSettings().monthly_list_configured = true;
   WriteCompleteWorkFile({Entry("Aa Aa", "00")});
-  WriteWorkFile(kMonthlyWorkFile,
-                {Entry("Aa Aa", "00"), Entry("Bb Bb", "32"), Entry("Cc Cc", "ab"),
-                 Entry("Dd Dd", ""), Entry("Ee Ee", "-5")});
+  WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "00"), Entry("Bb Bb", "32"), Entry("Cc Cc", "ab"),
+                                   Entry("Dd Dd", ""), Entry("Ee Ee", "-5")});
 
   Generate();
 

@@ -78,8 +78,8 @@ TEST(ListingHeaderTest, EachKindWritesItsTitleIntoBothFilesByteForByte) {
     std::string ans, asc;
     pair.Finish(&ans, &asc);
     EXPECT_EQ(asc, plain_start + c.title_line + "\r\n" + plain_separator) << c.what;
-    EXPECT_EQ(ans, color_start + "\x1b[" + c.title_color + "m" + c.title_line + "\r\n" +
-                       color_separator)
+    EXPECT_EQ(ans,
+              color_start + "\x1b[" + c.title_color + "m" + c.title_line + "\r\n" + color_separator)
         << c.what;
   }
 }

@@ -20,9 +20,9 @@ constexpr size_t kHandleOffset = 266;
 constexpr size_t kGroupOffset = 485;
 constexpr size_t kBirthDateOffset = 896;
 
-const char* const kMonthNames[] = {"January", "February", "March",     "April",
-                                   "May",     "June",     "July",      "August",
-                                   "September", "October", "November", "December"};
+const char* const kMonthNames[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 // The listing colours of the configuration below, as ANSI parameters.
 constexpr char kTitleParameters[] = "1;33;40";  // 14
@@ -77,12 +77,12 @@ struct Expected {
 
 Expected Header(const std::string& title) {
   Expected out;
-  out.asc = "\x0c\r\n" + Centered("Created by : TALVIREN.EXE Version 2.01 by Kalvo INC.") +
-            "\r\n" + Centered(title) + "\r\n" + Centered(std::string(71, '\xc4')) + "\r\n";
+  out.asc = "\x0c\r\n" + Centered("Created by : TALVIREN.EXE Version 2.01 by Kalvo INC.") + "\r\n" +
+            Centered(title) + "\r\n" + Centered(std::string(71, '\xc4')) + "\r\n";
   out.ans = "\x0c\x1b[2J\r\n" + Esc("1;33;44") + "\x1b[1;1H" +
             Centered("Created by : TALVIREN Ver 2.01 by Kalvo INC.") + "\r\n" + Esc("37;40") +
-            Esc(kTitleParameters) + Centered(title) + "\r\n" +
-            Centered(std::string(72, '\xc4')) + "\r\n";
+            Esc(kTitleParameters) + Centered(title) + "\r\n" + Centered(std::string(72, '\xc4')) +
+            "\r\n";
   return out;
 }
 
@@ -90,12 +90,12 @@ void AddLine(Expected& out, const Listed& entry) {
   const std::string marker = entry.today ? ">> Today! >>  " : std::string(14, ' ');
   const std::string dots(40 - entry.name.size(), '.');
   const std::string date =
-      std::string(entry.month >= 1 && entry.month <= 12 ? kMonthNames[entry.month - 1] : "") +
-      " " + entry.day_text;
+      std::string(entry.month >= 1 && entry.month <= 12 ? kMonthNames[entry.month - 1] : "") + " " +
+      entry.day_text;
   out.asc += marker + entry.name + dots + date + "\r\n";
   out.ans += Esc("0") + (entry.today ? Esc("1;5;35;40") + marker + Esc("0") : marker) +
-             Esc(kNameParameters) + entry.name + Esc(kDotParameters) + dots +
-             Esc(kDateParameters) + date + "\x1b[K\r\n";
+             Esc(kNameParameters) + entry.name + Esc(kDotParameters) + dots + Esc(kDateParameters) +
+             date + "\x1b[K\r\n";
 }
 
 Expected Listing(const std::string& title, const std::vector<Listed>& entries) {
@@ -187,9 +187,8 @@ TEST(ListingsEndToEnd, ARunWritesTheSixListingFilesByteForByte) {
   std::vector<Listed> all;
   for (const User& user : board.users) all.push_back(ListedOf(user, board.today));
   std::vector<Listed> complete = all;
-  std::sort(complete.begin(), complete.end(), [](const Listed& a, const Listed& b) {
-    return SortKey(a.name) < SortKey(b.name);
-  });
+  std::sort(complete.begin(), complete.end(),
+            [](const Listed& a, const Listed& b) { return SortKey(a.name) < SortKey(b.name); });
   std::vector<Listed> monthly;
   std::copy_if(all.begin(), all.end(), std::back_inserter(monthly),
                [&](const Listed& e) { return e.month == board.today.month; });
@@ -208,8 +207,7 @@ TEST(ListingsEndToEnd, ARunWritesTheSixListingFilesByteForByte) {
   } files[] = {
       {"TOTALBIR", Listing("Complete Birthday Listing on Test Board", complete)},
       {"MONTHBIR", Listing("Birthdays this Month on Test Board", monthly)},
-      {"TODAYBIR",
-       Listing("Test Board Wishes a Very Happy Birthday to the Following", daily)},
+      {"TODAYBIR", Listing("Test Board Wishes a Very Happy Birthday to the Following", daily)},
   };
   for (const File& file : files) {
     const std::string path = dir.Join(std::string("txtfiles/") + file.base);
