@@ -1,0 +1,202 @@
+#include "lister/users/complete_sort.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/test_console.h"
+#include "dos/dos_error.h"
+#include "lister/settings/settings.h"
+#include "lister/users/birthday_entry.h"
+#include "lister/users/work_files.h"
+#include "testutil/temp_dir.h"
+
+namespace lister {
+namespace {
+
+constexpr uint8_t kComparisonMark = 197;
+
+class CompleteSortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::StartTestConsole();
+    TheSettings() = Settings{};
+  }
+  void TearDown() override { TheSettings() = Settings{}; }
+
+  // Each entry carries its position in the original file as its day text, so that entries
+  // with equal names can be told apart afterwards.
+  void WriteWorkFile(const std::vector<std::string>& names) {
+    std::string bytes;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const EntryBytes entry =
+          EncodeEntry({names[i], "May", std::string(1, static_cast<char>('a' + i % 26)), 0});
+      bytes.append(entry.begin(), entry.end());
+    }
+    testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), bytes);
+  }
+  void Sort(int16_t name_mode) {
+    TheSettings().name_mode = name_mode;
+    dos::RecordFile file;
+    dos::OrFail(file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite, kEntrySizeBytes), "open",
+                kCompleteWorkFile);
+    SortCompleteFile(file);
+    dos::OrFail(file.Close(), "close", kCompleteWorkFile);
+  }
+  std::vector<BirthdayEntry> Entries() {
+    const std::string bytes = testutil::ReadFileBytes(dir_.Join("kalvoall.bd"));
+    std::vector<BirthdayEntry> entries;
+    for (size_t at = 0; at + kEntrySizeBytes <= bytes.size(); at += kEntrySizeBytes) {
+      entries.push_back(DecodeEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
+    }
+    return entries;
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const BirthdayEntry& entry : Entries()) names.push_back(entry.display_name);
+    return names;
+  }
+
+  testutil::TempDir dir_;
+  testutil::ScopedChdir in_dir_{dir_.path()};
+};
+
+TEST(SortKeyTest, TakesTheTextFromTheFirstBlankOrTheWholeName) {
+  struct Case {
+    std::string name;
+    int16_t name_mode;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"Zz Aa", kNameModeName, " Aa"},     {"Yy", kNameModeName, "Yy"},
+      {"A B C", kNameModeName, " B C"},    {"Trailing ", kNameModeName, " "},
+      {"Zz Aa", kNameModeUnset, " Aa"},    {"Zz Aa", kNameModeHandle, "Zz Aa"},
+      {" Lead", kNameModeName, " Lead"},   {"", kNameModeName, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SortKey(c.name, c.name_mode), c.key) << "'" << c.name << "' mode " << c.name_mode;
+  }
+}
+
+TEST_F(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
+  struct Case {
+    const char* what;
+    int16_t name_mode;
+    std::vector<std::string> names;
+    std::vector<std::string> sorted;
+    int64_t comparisons;
+    int64_t exchanges;
+  };
+  const Case cases[] = {
+      {"names by second word", kNameModeName, {"Zz Aa", "Yy", "Xx Bb"},
+       {"Zz Aa", "Xx Bb", "Yy"}, 3, 1},
+      {"no LIST_NAME line sorts as names", kNameModeUnset, {"Zz Aa", "Yy", "Xx Bb"},
+       {"Zz Aa", "Xx Bb", "Yy"}, 3, 1},
+      {"handles", kNameModeHandle, {"Zz Aa", "Yy", "Xx Bb"}, {"Xx Bb", "Yy", "Zz Aa"}, 3, 3},
+      {"equal keys, not stable", kNameModeName,
+       {"Aa Kk", "Bb Kk", "Cc Jj", "Dd Kk", "Ee Kk"},
+       {"Cc Jj", "Bb Kk", "Aa Kk", "Dd Kk", "Ee Kk"}, 7, 1},
+      {"small letter after capitals", kNameModeName, {"Aa zed", "Bb Zed", "Cc Abe"},
+       {"Cc Abe", "Bb Zed", "Aa zed"}, 3, 3},
+      {"codes above 127 after letters", kNameModeHandle, {"\x8E" "ric", "Zed"},
+       {"Zed", "\x8E" "ric"}, 1, 1},
+      {"shorter key first", kNameModeHandle, {"Abc", "Ab"}, {"Ab", "Abc"}, 1, 1},
+      {"two in order", kNameModeHandle, {"Aa", "Bb"}, {"Aa", "Bb"}, 1, 0},
+      {"one record", kNameModeName, {"Only One"}, {"Only One"}, 0, 0},
+      {"no records", kNameModeName, {}, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    console::StartTestConsole();
+    WriteWorkFile(c.names);
+    Sort(c.name_mode);
+    EXPECT_EQ(Names(), c.sorted);
+    EXPECT_EQ(console::CharactersWritten(kComparisonMark), c.comparisons);
+    EXPECT_EQ(console::CharactersWritten('X'), c.exchanges);
+  }
+}
+
+TEST_F(CompleteSortTest, NeverExchangesEqualKeys) {
+  WriteWorkFile({"Same", "Same"});
+  Sort(kNameModeHandle);
+  const std::vector<BirthdayEntry> entries = Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].day_text, "a");
+  EXPECT_EQ(entries[1].day_text, "b");
+  EXPECT_EQ(console::CharactersWritten(kComparisonMark), 1);
+  EXPECT_EQ(console::CharactersWritten('X'), 0);
+}
+
+TEST_F(CompleteSortTest, WritesTheMessageAndMarksInColumn35) {
+  console::WriteLine("before");
+  WriteWorkFile({"Bb", "Aa"});
+  Sort(kNameModeHandle);
+  // A line end first: the message goes on the row after the last one written.
+  EXPECT_EQ(console::ScreenRowTrimmed(1), "before");
+  EXPECT_EQ(console::ScreenRowTrimmed(2), "");
+  EXPECT_EQ(console::ScreenRowTrimmed(3), ">> Sorting Users.. Please Wait..  X");
+  EXPECT_EQ(console::ScreenAttribute(1, 3), 10);
+  EXPECT_EQ(console::ScreenAttribute(35, 3), 10);
+  EXPECT_EQ(console::ScreenCursorRow(), 3);
+}
+
+TEST_F(CompleteSortTest, OnlyTheMessageForAnEmptyFile) {
+  WriteWorkFile({});
+  Sort(kNameModeName);
+  EXPECT_EQ(console::ScreenRowTrimmed(2), ">> Sorting Users.. Please Wait..");
+  EXPECT_EQ(console::ScreenCursorColumn(), 33);
+  EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("kalvoall.bd")), "");
+}
+
+// The same shell sort in memory, with the same gaps, key and comparisons.
+struct ShellResult {
+  std::vector<std::string> sorted;
+  int64_t comparisons = 0;
+  int64_t exchanges = 0;
+};
+ShellResult ShellSortInMemory(std::vector<std::string> names, int16_t name_mode) {
+  ShellResult result;
+  const int64_t n = static_cast<int64_t>(names.size());
+  for (int64_t gap = n / 2; gap > 0; gap /= 2) {
+    for (int64_t i = gap + 1; i <= n; ++i) {
+      for (int64_t j = i - gap; j > 0; j -= gap) {
+        std::string& a = names[static_cast<size_t>(j - 1)];
+        std::string& b = names[static_cast<size_t>(j + gap - 1)];
+        ++result.comparisons;
+        const std::string key_a = SortKey(a, name_mode);
+        const std::string key_b = SortKey(b, name_mode);
+        // std::string compares chars as unsigned codes.
+        if (key_a.compare(key_b) <= 0) break;
+        std::swap(a, b);
+        ++result.exchanges;
+      }
+    }
+  }
+  result.sorted = std::move(names);
+  return result;
+}
+
+TEST_F(CompleteSortTest, ALargeRandomFileSortsAsTheShellSortInMemory) {
+  std::mt19937 random(1994);
+  const std::string alphabet = "ABCabc \x81\xE9Zz";
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    std::string name;
+    const size_t length = 1 + random() % 35;
+    for (size_t c = 0; c < length; ++c) name += alphabet[random() % alphabet.size()];
+    names.push_back(name);
+  }
+  WriteWorkFile(names);
+  Sort(kNameModeName);
+  const ShellResult expected = ShellSortInMemory(names, kNameModeName);
+  EXPECT_EQ(Names(), expected.sorted);
+  EXPECT_EQ(console::CharactersWritten(kComparisonMark), expected.comparisons);
+  EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
+}
+
+}  // namespace
+}  // namespace lister
