@@ -49,8 +49,7 @@ void WriteBlock(GreetingWriter& writer) {
   record[0] = static_cast<uint8_t>(writer.block.size());
   std::copy(writer.block.begin(), writer.block.end(), record.begin() + 1);
   size_t stored = 0;
-  dos::OrFail(writer.file.Write(record.data(), record.size(), &stored), "write",
-              kGreetingWorkFile);
+  dos::OrFail(writer.file.Write(record.data(), record.size(), &stored), "write", kGreetingWorkFile);
   ++greeting_block_count;
 }
 

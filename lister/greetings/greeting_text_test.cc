@@ -75,7 +75,8 @@ TEST_F(GreetingTextTest, PacksTheGreetingFileIntoFullTextRecords) {
   };
   const std::vector<Case> cases = {
       {"empty file: one empty line", "", {Record(kKludge + "\r" + kTag)}},
-      {"one line of 15 characters", "Happy Birthday!\r\n",
+      {"one line of 15 characters",
+       "Happy Birthday!\r\n",
        {Record(kKludge + "Happy Birthday!\r" + kTag)}},
       {"lines of 147 characters with their CRs fill one record exactly",
        f99 + "\r\n" + g46 + "\r\n",
@@ -88,16 +89,19 @@ TEST_F(GreetingTextTest, PacksTheGreetingFileIntoFullTextRecords) {
        {Record(kKludge + c212 + "\r"), Record(d150.substr(0, 100) + kTag)}},
       {"block of 200 and a piece of 161: 55 complete it, 100 carried, 6 dropped",
        a157 + "\r\n" + b160 + "\r\n",
-       {Record(kKludge + a157 + "\r" + b160.substr(0, 55)),
-        Record(b160.substr(55, 100) + kTag)}},
+       {Record(kKludge + a157 + "\r" + b160.substr(0, 55)), Record(b160.substr(55, 100) + kTag)}},
       {"a line of 300 gives its first 255 characters and no CR; reading goes on",
        e300 + "\r\nend\r\n",
        {Record(kKludge + e300.substr(0, 213)), Record(e300.substr(213, 42) + "end\r" + kTag)}},
-      {"byte 26 ends the text", "first\r\nsec\x1a" "ond\r\nthird\r\n",
+      {"byte 26 ends the text",
+       "first\r\nsec\x1a"
+       "ond\r\nthird\r\n",
        {Record(kKludge + "first\r" + "sec\r" + kTag)}},
-      {"lines ending in LF alone are one line", "one\ntwo\nthree\n",
+      {"lines ending in LF alone are one line",
+       "one\ntwo\nthree\n",
        {Record(kKludge + "one\ntwo\nthree\n\r" + kTag)}},
-      {"lone LF lines are cut at 255 like any line", std::string(300, '\n'),
+      {"lone LF lines are cut at 255 like any line",
+       std::string(300, '\n'),
        {Record(kKludge + std::string(213, '\n')), Record(std::string(42, '\n') + kTag)}},
   };
   for (const Case& c : cases) {
@@ -140,7 +144,8 @@ TEST_F(GreetingTextTest, GreetingFileThatCannotBeOpenedSwitchesGreetingsOff) {
     // The cursor stood at the start of row 3: row 3 stays empty, then the two lines and an
     // empty line.
     EXPECT_EQ(console::ScreenRowTrimmed(3), "");
-    const std::string error_line = std::string("!! Error !! Greeting File: [") + path + "] not Found!";
+    const std::string error_line =
+        std::string("!! Error !! Greeting File: [") + path + "] not Found!";
     EXPECT_EQ(console::ScreenRowTrimmed(4), error_line);
     EXPECT_EQ(console::ScreenRowTrimmed(5), "!! Birthday Messages will NOT be sent!");
     EXPECT_EQ(console::ScreenRowTrimmed(6), "");

@@ -81,7 +81,8 @@ std::string InfoRecord(const Info& info) {
   PutU16(r, 0, info.low);
   PutU16(r, 2, info.high);
   PutU16(r, 4, info.total);
-  for (const auto& [board, count] : info.boards) PutU16(r, static_cast<size_t>(4 + 2 * board), count);
+  for (const auto& [board, count] : info.boards)
+    PutU16(r, static_cast<size_t>(4 + 2 * board), count);
   return r;
 }
 
@@ -97,8 +98,8 @@ std::string TextRecords(int count) {
 
 // The posted header as it must come out.
 std::string ExpectedHeader(uint16_t number, uint16_t start, uint16_t count, uint8_t board,
-                           const std::string& time, const std::string& date,
-                           const std::string& to, const std::string& from) {
+                           const std::string& time, const std::string& date, const std::string& to,
+                           const std::string& from) {
   std::string r(187, '\0');
   PutU16(r, 0, number);
   PutU16(r, 8, start);
@@ -284,8 +285,8 @@ TEST_F(HudsonPostTest, EmptyHeaderFileNumbersFromTheInformationRecord) {
     MakeBase({}, "", {c.high, c.high, 0, {}});
     PostGreeting("Ann");
     EXPECT_EQ(Read("msgtxt.bbs"), greeting);
-    EXPECT_EQ(Read("msghdr.bbs"), ExpectedHeader(c.expected_number, 0, 1, 7, "07:03", "03-09-94",
-                                                 "Ann", "Sam Sysop"));
+    EXPECT_EQ(Read("msghdr.bbs"),
+              ExpectedHeader(c.expected_number, 0, 1, 7, "07:03", "03-09-94", "Ann", "Sam Sysop"));
     EXPECT_EQ(GetU16(Read("msgidx.bbs"), 0), c.expected_number);
     EXPECT_EQ(Read("msginfo.bbs"), InfoRecord({c.high, c.expected_number, 1, {{7, 1}}}));
   }
@@ -318,8 +319,8 @@ TEST_F(HudsonPostTest, BoardOutsideOneTo200SwitchesGreetingsOffOnce) {
     uint8_t board;
     bool stays_on;
   };
-  for (const Case& c : {Case{0, false}, Case{201, false}, Case{255, false}, Case{1, true},
-                        Case{200, true}}) {
+  for (const Case& c :
+       {Case{0, false}, Case{201, false}, Case{255, false}, Case{1, true}, Case{200, true}}) {
     SCOPED_TRACE(static_cast<int>(c.board));
     console::StartTestConsole();
     TheSettings().greetings_on = true;
@@ -330,9 +331,8 @@ TEST_F(HudsonPostTest, BoardOutsideOneTo200SwitchesGreetingsOffOnce) {
       EXPECT_EQ(console::ScreenRowTrimmed(1), "");
       EXPECT_EQ(console::ScreenCursorRow(), 1);
     } else {
-      EXPECT_EQ(console::ScreenRowTrimmed(1), "!! Greeting Board " +
-                                                  std::to_string(c.board) +
-                                                  " is not a board of 1 to 200!");
+      EXPECT_EQ(console::ScreenRowTrimmed(1),
+                "!! Greeting Board " + std::to_string(c.board) + " is not a board of 1 to 200!");
       EXPECT_EQ(console::ScreenRowTrimmed(2), "!! Birthday Messages will NOT be sent!");
       EXPECT_EQ(console::ScreenAttribute(1, 1), 14);
     }
@@ -379,7 +379,8 @@ TEST_F(HudsonPostTest, NoSixteenBitFieldWraps) {
     SCOPED_TRACE(c.name);
     console::StartTestConsole();
     TheSettings().greetings_on = true;
-    MakeBase({{c.last_number, 0, 1, 7, "A"}}, "", {1, c.last_number, c.total, {{7, c.board_count}}});
+    MakeBase({{c.last_number, 0, 1, 7, "A"}}, "",
+             {1, c.last_number, c.total, {{7, c.board_count}}});
     std::filesystem::resize_file(dir_.Join("base/msgtxt.bbs"),
                                  static_cast<uintmax_t>(c.text_records) * 256);
     auto before = Snapshot(/*with_text=*/false);
