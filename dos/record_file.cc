@@ -34,6 +34,8 @@ struct RecordFile::State {
   std::vector<Page> pages;
   std::unordered_map<int64_t, size_t> slot_of_page;
   uint64_t use_clock = 0;
+  // The two pages used last: record-at-a-time access mostly alternates between two places.
+  size_t recent[2] = {0, 0};
 
   void Reset(OpenMode new_mode, int new_record_size, int64_t new_size_bytes) {
     mode = new_mode;
@@ -90,11 +92,26 @@ struct RecordFile::State {
     return error;
   }
 
+  void Use(size_t slot) {
+    pages[slot].last_use = ++use_clock;
+    if (recent[0] != slot) {
+      recent[1] = recent[0];
+      recent[0] = slot;
+    }
+  }
+
   int PageAt(int64_t index, Page** page) {
+    for (size_t slot : recent) {
+      if (slot < pages.size() && pages[slot].index == index) {
+        Use(slot);
+        *page = &pages[slot];
+        return 0;
+      }
+    }
     auto found = slot_of_page.find(index);
     if (found != slot_of_page.end()) {
+      Use(found->second);
       *page = &pages[found->second];
-      (*page)->last_use = ++use_clock;
       return 0;
     }
     size_t slot = 0;
@@ -106,8 +123,8 @@ struct RecordFile::State {
     if (error != 0) return error;
     std::fill(fresh.bytes.begin() + static_cast<std::ptrdiff_t>(done), fresh.bytes.end(), 0);
     fresh.index = index;
-    fresh.last_use = ++use_clock;
     slot_of_page[index] = slot;
+    Use(slot);
     *page = &fresh;
     return 0;
   }
