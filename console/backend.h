@@ -21,6 +21,8 @@ class Renderer : public ScreenObserver {
   virtual void Finish(const Screen& screen);
   // A tone starts (a terminal rings its bell).
   virtual void Bell();
+  // A box is about to be drawn over whatever the screen shows.
+  virtual void BeforeOverlay(const Screen& screen);
 };
 
 // Keyboard input: a key at a time (a terminal in raw mode, or scripted keys), or a line at a
@@ -58,6 +60,9 @@ void InstallBackend(Backend backend);
 
 // The model of the running console, for back ends and the failure rule.
 const Screen& ConsoleScreen();
+
+// Tells the renderer that a box is about to be drawn over the screen (DrawFramedBox).
+void AnnounceOverlay();
 
 }  // namespace console
 

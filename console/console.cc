@@ -12,6 +12,7 @@ namespace console {
 void Renderer::Flush(const Screen&) {}
 void Renderer::Finish(const Screen&) {}
 void Renderer::Bell() {}
+void Renderer::BeforeOverlay(const Screen&) {}
 void KeyInput::Restore() {}
 void SoundAndTime::Tone(int) {}
 void SoundAndTime::Silence() {}
@@ -140,6 +141,8 @@ void InstallBackend(Backend backend) {
 }
 
 const Screen& ConsoleScreen() { return Model(); }
+
+void AnnounceOverlay() { State().backend.renderer->BeforeOverlay(Model()); }
 
 void FinishConsole() {
   ConsoleState& state = State();

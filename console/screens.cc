@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/backend.h"
 #include "console/console.h"
 
 namespace console {
@@ -59,6 +60,7 @@ void Beep() {
 }
 
 void DrawFramedBox(int x1, int y1, int x2, int y2, int foreground, int background) {
+  AnnounceOverlay();
   SetWindow(1, 1, 80, 25);
   SetForeground(foreground);
   SetBackground(background);

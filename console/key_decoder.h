@@ -1,0 +1,34 @@
+// Turns the bytes a terminal sends for keys into the console's keys: escape sequences of cursor
+// and function keys (CSI "ESC [" and SS3 "ESC O" forms) give kNoCharacter, a lone Esc gives 27,
+// every other byte is its own character. A sequence cut short by a byte that cannot continue it
+// (or by the wait running out) gives Esc when only the Esc came, otherwise kNoCharacter.
+#ifndef CONSOLE_KEY_DECODER_H_
+#define CONSOLE_KEY_DECODER_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace console {
+
+// How long a terminal may take between the bytes of one escape sequence.
+inline constexpr int kEscapeWaitMs = 50;
+
+struct KeyDecoder {
+  enum class State { kGround, kEscape, kCsi, kSs3 };
+  State state = State::kGround;
+};
+
+// Feeds one byte that arrived `elapsed_ms` after the previous one. Returns the keys completed
+// by it (none, one, or two when a pending Esc turns out to be lone).
+std::vector<int> FeedKeyByte(KeyDecoder& decoder, uint8_t byte, int elapsed_ms);
+
+// No byte came for `elapsed_ms`: a pending Esc older than kEscapeWaitMs is a lone Esc.
+std::vector<int> KeyTimeout(KeyDecoder& decoder, int elapsed_ms);
+
+// Whether the decoder waits for the rest of a sequence (the reader then waits at most
+// kEscapeWaitMs for the next byte).
+bool KeyPending(const KeyDecoder& decoder);
+
+}  // namespace console
+
+#endif  // CONSOLE_KEY_DECODER_H_

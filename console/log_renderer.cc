@@ -1,0 +1,106 @@
+#include "console/log_renderer.h"
+
+#include <utility>
+
+#include "console/cp437.h"
+
+namespace console {
+
+LogRenderer::LogRenderer(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+  for (RowState& state : rows_) state.logged.fill(kBlank);
+}
+
+bool LogRenderer::Unlogged(const Screen& screen, int column, int row) {
+  return CellAt(screen, column, row).ch != Row(row).logged[static_cast<size_t>(column - 1)];
+}
+
+void LogRenderer::BeforePut(const Screen& screen, int column, int row, uint8_t ch) {
+  if (row != last_put_row_ && Row(row).pending && CellAt(screen, column, row).ch != ch &&
+      Unlogged(screen, column, row)) {
+    LogPendingRows(screen);
+  }
+  Row(row).pending = true;
+  last_put_row_ = row;
+}
+
+void LogRenderer::BeforeLineEnd(const Screen&, int row) { Row(row).pending = true; }
+
+void LogRenderer::BeforeScroll(const Screen& screen) {
+  LogPendingRows(screen);
+  const Window& w = screen.window;
+  const bool full_width = w.left == 1 && w.right == kScreenColumns;
+  for (int row = w.top; row <= w.bottom; ++row) {
+    RowState& state = Row(row);
+    const bool last = row == w.bottom;
+    for (int column = w.left; column <= w.right; ++column) {
+      const auto index = static_cast<size_t>(column - 1);
+      state.logged[index] = last ? kBlank : Row(row + 1).logged[index];
+    }
+    if (last) {
+      if (full_width) state.has_logged = false;
+    } else {
+      state.has_logged = full_width ? Row(row + 1).has_logged
+                                    : state.has_logged || Row(row + 1).has_logged;
+    }
+  }
+}
+
+void LogRenderer::BeforeClear(const Screen& screen) {
+  const Window& w = screen.window;
+  const bool full_width = w.left == 1 && w.right == kScreenColumns;
+  bool loses_content = false;
+  for (int row = w.top; row <= w.bottom && !loses_content; ++row) {
+    if (full_width && Row(row).pending && !Row(row).has_logged) loses_content = true;
+    for (int column = w.left; column <= w.right && !loses_content; ++column) {
+      loses_content = Unlogged(screen, column, row);
+    }
+  }
+  if (loses_content) LogPendingRows(screen);
+  for (int row = w.top; row <= w.bottom; ++row) {
+    RowState& state = Row(row);
+    for (int column = w.left; column <= w.right; ++column) {
+      state.logged[static_cast<size_t>(column - 1)] = kBlank;
+    }
+    if (full_width) {
+      state.has_logged = false;
+      state.pending = false;
+    }
+  }
+}
+
+void LogRenderer::Finish(const Screen& screen) { LogPendingRows(screen); }
+
+void LogRenderer::BeforeOverlay(const Screen& screen) { LogPendingRows(screen); }
+
+void LogRenderer::LogPendingRows(const Screen& screen) {
+  std::string out;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    if (Row(row).pending) AppendRow(screen, row, out);
+  }
+  if (!out.empty()) sink_(out);
+}
+
+void LogRenderer::AppendRow(const Screen& screen, int row, std::string& out) {
+  RowState& state = Row(row);
+  std::array<uint8_t, kScreenColumns> shown{};
+  bool changed = false;
+  int length = 0;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const auto index = static_cast<size_t>(column - 1);
+    const uint8_t ch = CellAt(screen, column, row).ch;
+    const bool same = state.has_logged && ch == state.logged[index];
+    shown[index] = same ? kBlank : ch;
+    if (!same) changed = true;
+    if (shown[index] != kBlank) length = column;
+    state.logged[index] = ch;
+  }
+  const bool was_logged = state.has_logged;
+  state.has_logged = true;
+  state.pending = false;
+  // A redrawn row whose changes are all blanks adds nothing to the record.
+  if (was_logged && (!changed || length == 0)) return;
+  for (int i = 0; i < length; ++i) AppendCp437AsUtf8(out, shown[static_cast<size_t>(i)]);
+  out.push_back('\n');
+}
+
+}  // namespace console
