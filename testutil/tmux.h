@@ -1,0 +1,155 @@
+// Test helpers for terminal tests: a program run in a private tmux server with an 80 x 25
+// window, its screen captured as text, and its exit status collected through a file (tmux does
+// not always collect a pane's status itself). Each session has a server of its own, killed when
+// the session ends, so tests never touch another tmux server.
+#ifndef TESTUTIL_TMUX_H_
+#define TESTUTIL_TMUX_H_
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testutil/temp_dir.h"
+
+namespace testutil {
+
+// Quotes a text for sh.
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text) {
+    if (ch == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted.push_back(ch);
+    }
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+// Runs a shell command and returns its standard output and its exit status.
+struct CommandResult {
+  std::string output;
+  int status = -1;
+};
+
+inline CommandResult RunCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  size_t count;
+  while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+    result.output.append(buffer.data(), count);
+  }
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+inline bool TmuxAvailable() { return RunCommand("command -v tmux > /dev/null 2>&1").status == 0; }
+
+class TmuxSession {
+ public:
+  // Starts `command` (a shell command line) in `directory` in a fresh server. When it ends, its
+  // exit status goes to a file and the pane stays open, showing the program's last screen.
+  TmuxSession(const std::string& command, const std::string& directory, int columns = 80,
+              int rows = 25) {
+    static std::atomic<int> counter{0};
+    server_ = "talviren-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    status_file_ = files_.Join("status");
+    const std::string config = files_.Join("tmux.conf");
+    WriteFileBytes(config, "set -g status off\nset -g remain-on-exit off\n");
+    const std::string script = files_.Join("run.sh");
+    WriteFileBytes(script, "cd " + ShellQuote(directory) + " || exit 1\n" + command +
+                               "\necho $? > " + ShellQuote(status_file_) + "\nexec sleep 600\n");
+    started_ = RunCommand(Tmux() + " -f " + ShellQuote(config) + " new-session -d -s main -x " +
+                          std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+                          ShellQuote("sh " + ShellQuote(script)) + " 2>&1")
+                   .status == 0;
+  }
+
+  ~TmuxSession() { RunCommand(Tmux() + " kill-server > /dev/null 2>&1"); }
+
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+
+  // The screen as text, one line per row, trailing blanks removed.
+  std::vector<std::string> Capture() const {
+    const std::string text = RunCommand(Tmux() + " capture-pane -p -t main 2>/dev/null").output;
+    std::vector<std::string> rows;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string row = text.substr(start, end - start);
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+      start = end + 1;
+    }
+    return rows;
+  }
+
+  // Waits until some row of the screen contains `text`.
+  bool WaitForText(const std::string& text, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      for (const std::string& row : Capture()) {
+        if (row.find(text) != std::string::npos) return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Waits for the program to end and returns its exit status.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      const std::string text = ReadFileBytes(status_file_);
+      if (!text.empty() && text.back() == '\n') return std::stoi(text);
+      if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Cursor as 1-based column and row.
+  std::pair<int, int> Cursor() const {
+    const std::string text =
+        RunCommand(Tmux() + " display-message -p -t main '#{cursor_x} #{cursor_y}'").output;
+    int x = -1;
+    int y = -1;
+    if (std::sscanf(text.c_str(), "%d %d", &x, &y) != 2) return {0, 0};
+    return {x + 1, y + 1};
+  }
+
+  // Types text literally, or sends a key by its tmux name ("Enter", "Escape", "Up", "BSpace").
+  void TypeText(const std::string& text) const {
+    RunCommand(Tmux() + " send-keys -t main -l " + ShellQuote(text));
+  }
+  void SendKey(const std::string& key_name) const {
+    RunCommand(Tmux() + " send-keys -t main " + key_name);
+  }
+
+ private:
+  std::string Tmux() const { return "tmux -L " + ShellQuote(server_); }
+
+  TempDir files_;
+  std::string server_;
+  std::string status_file_;
+  bool started_ = false;
+};
+
+}  // namespace testutil
+
+#endif  // TESTUTIL_TMUX_H_
