@@ -35,9 +35,9 @@ std::string_view KeyOfRecord(const EntryBytes& record, int16_t name_mode) {
 
 // By unsigned character code, no case folding; a key that begins the other comes first.
 bool KeyGreater(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(
-      b.begin(), b.end(), a.begin(), a.end(),
-      [](char x, char y) { return static_cast<uint8_t>(x) < static_cast<uint8_t>(y); });
+  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
+    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
+  });
 }
 
 void Mark(uint8_t mark) {

@@ -18,7 +18,7 @@
 namespace lister {
 namespace {
 
-constexpr int kNameOffset = 0;  // CountedString 35
+constexpr int kNameOffset = 0;      // CountedString 35
 constexpr int kHandleOffset = 266;  // CountedString 35
 constexpr int kUserNameCapacity = 35;
 constexpr int kGroupOffset = 485;  // 16-bit

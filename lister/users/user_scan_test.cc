@@ -131,8 +131,8 @@ TEST_F(UserScanTest, BuildsTheEntryFromTheBirthDateAsStored) {
     SCOPED_TRACE(c.what);
     SetToday(c.today_month, c.today_day);
     // A user with a valid month comes first: the second entry must not keep that month.
-    WriteUserFile(UserFileBytes({{"First User", "", 0, "11-30-50"},
-                                 {"Case User", "", 0, c.birth_date, c.length}}));
+    WriteUserFile(UserFileBytes(
+        {{"First User", "", 0, "11-30-50"}, {"Case User", "", 0, c.birth_date, c.length}}));
     EXPECT_TRUE(Scan());
     const std::vector<BirthdayEntry> complete = Complete();
     ASSERT_EQ(complete.size(), 2u);

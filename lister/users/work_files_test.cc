@@ -48,8 +48,7 @@ TEST(AppendEntryTest, WritesOverAPartialRecordAtTheEnd) {
 TEST(AppendEntryTest, AMissingFileAfterTheFirstAppendEndsTheRunWithError2) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
-  console::SetFailureHandlerForTesting(
-      [](int error, std::string_view) { throw error; });
+  console::SetFailureHandlerForTesting([](int error, std::string_view) { throw error; });
   try {
     AppendEntry(kFirst, kCompleteWorkFile, true);
     ADD_FAILURE() << "the append did not fail";
