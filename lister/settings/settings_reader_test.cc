@@ -1,0 +1,220 @@
+#include "lister/settings/settings_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+#include "dos/text_file.h"
+#include "testutil/temp_dir.h"
+
+namespace lister {
+namespace {
+
+// Every field, so that a row also catches a field changed that should not be.
+std::string Describe(const Settings& s) {
+  std::ostringstream out;
+  out << "bbs_name=[" << s.bbs_name << "] sysop_name=[" << s.sysop_name << "] greeting_file=["
+      << s.greeting_file << "] message_dir=[" << s.message_dir
+      << "] greeting_board=" << int{s.greeting_board} << " greetings_on=" << s.greetings_on
+      << " list_name_value=[" << s.list_name_value << "] name_mode=" << s.name_mode
+      << " monthly_base=[" << s.monthly_base << "] monthly=" << s.monthly_list_configured
+      << " complete_base=[" << s.complete_base << "] daily_base=[" << s.daily_base
+      << "] daily=" << s.daily_list_configured << " user_dir=[" << s.user_dir
+      << "] group_text=[" << s.group_text << "] group_number=" << s.group_number
+      << " group_filter_on=" << s.group_filter_on << " colors=[" << s.colors.title_color << "|"
+      << s.colors.name_color << "|" << s.colors.dot_color << "|" << s.colors.date_color << "]";
+  return out.str();
+}
+
+Settings ReadFromFile(const std::string& bytes) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  testutil::WriteFileBytes(dir.Join("talviren.cfg"), bytes);
+  dos::TextReader file;
+  EXPECT_EQ(file.Open("talviren.cfg"), 0);
+  Settings settings;
+  ReadSettings(file, settings);
+  EXPECT_EQ(file.Close(), 0);
+  return settings;
+}
+
+TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void(Settings&)> expect;  // changes from the start values
+  };
+  const std::string long_value(300, 'x');
+  const Case cases[] = {
+      {"empty file", "", [](Settings&) {}},
+      {"comments only", "; comment\r\n# another\r\n\r\n[section]\r\n", [](Settings&) {}},
+      {"key in lower case", "bbsname=My Board\r\n", [](Settings& s) { s.bbs_name = "My Board"; }},
+      {"blank before the equals sign", "BBSNAME = My Board\r\n", [](Settings&) {}},
+      {"blank before the key", " BBSNAME=My Board\r\n", [](Settings&) {}},
+      {"further equals signs", "BBSNAME=A=B", [](Settings& s) { s.bbs_name = "A=B"; }},
+      {"key with a backslash", "BBSNAME\\=X", [](Settings& s) { s.bbs_name = "X"; }},
+      {"value taken exactly", "SYSOP_NAME= Kal Vo \r\n",
+       [](Settings& s) { s.sysop_name = " Kal Vo "; }},
+      {"line without equals is key and value", "BBSNAME\r\n",
+       [](Settings& s) { s.bbs_name = "BBSNAME"; }},
+      {"daily list without equals", "DAILY_LIST",
+       [](Settings& s) {
+         s.daily_base = "DAILY_LIST";
+         s.daily_list_configured = true;
+       }},
+      {"later line wins", "BBSNAME=A\r\nBBSNAME=B\r\n", [](Settings& s) { s.bbs_name = "B"; }},
+      {"every text key",
+       "GREET_FILE=C:\\RA\\GREET.TXT\rMESSAGE_PATH=c:\\ra\\msgbase\rMONTH_DAY=C:\\RA\\MONTH\r"
+       "TOTAL_LIST=C:\\RA\\ALL\rUSER_PATH=c:\\ra\r",
+       [](Settings& s) {
+         s.greeting_file = "C:\\RA\\GREET.TXT";
+         s.message_dir = "c:\\ra\\msgbase";
+         s.monthly_base = "C:\\RA\\MONTH";
+         s.monthly_list_configured = true;
+         s.complete_base = "C:\\RA\\ALL";
+         s.user_dir = "c:\\ra";
+       }},
+      {"greetings Y", "DO_GREETINGS=Y\r\n", [](Settings& s) { s.greetings_on = true; }},
+      {"greetings y", "DO_GREETINGS=y", [](Settings& s) { s.greetings_on = true; }},
+      {"greetings yes", "do_greetings=yes", [](Settings& s) { s.greetings_on = true; }},
+      {"greetings N", "DO_GREETINGS=N", [](Settings&) {}},
+      {"greetings 13 characters", "DO_GREETINGS=", [](Settings&) {}},
+      {"greetings never turned off", "DO_GREETINGS=Y\r\nDO_GREETINGS=N\r\n",
+       [](Settings& s) { s.greetings_on = true; }},
+      {"greetings flag is the 14th character", "DO_GREETINGS\\=Y", [](Settings&) {}},
+      {"list handle", "LIST_NAME=handle",
+       [](Settings& s) {
+         s.list_name_value = "HANDLE\\";
+         s.name_mode = kNameModeHandle;
+       }},
+      {"list handle with backslash", "LIST_NAME=HANDLE\\",
+       [](Settings& s) {
+         s.list_name_value = "HANDLE\\";
+         s.name_mode = kNameModeHandle;
+       }},
+      {"list name", "LIST_NAME=NAME",
+       [](Settings& s) {
+         s.list_name_value = "NAME\\";
+         s.name_mode = kNameModeName;
+       }},
+      {"list empty", "LIST_NAME=",
+       [](Settings& s) {
+         s.list_name_value = "\\";
+         s.name_mode = kNameModeName;
+       }},
+      {"list blank handle", "LIST_NAME= HANDLE",
+       [](Settings& s) {
+         s.list_name_value = " HANDLE\\";
+         s.name_mode = kNameModeName;
+       }},
+      {"group 5", "GROUP_NUMBER=5",
+       [](Settings& s) {
+         s.group_text = "5";
+         s.group_number = 5;
+         s.group_filter_on = true;
+       }},
+      {"group leading blank", "GROUP_NUMBER= 5",
+       [](Settings& s) {
+         s.group_text = " 5";
+         s.group_number = 5;
+         s.group_filter_on = true;
+       }},
+      {"group trailing blank", "GROUP_NUMBER=5 ", [](Settings& s) { s.group_text = "5 "; }},
+      {"group ALL", "GROUP_NUMBER=ALL", [](Settings& s) { s.group_text = "ALL"; }},
+      {"group empty", "GROUP_NUMBER=", [](Settings&) {}},
+      {"group hex", "GROUP_NUMBER=$1F",
+       [](Settings& s) {
+         s.group_text = "$1F";
+         s.group_number = 31;
+         s.group_filter_on = true;
+       }},
+      {"group low 16 bits", "GROUP_NUMBER=70000",
+       [](Settings& s) {
+         s.group_text = "70000";
+         s.group_number = 4464;
+         s.group_filter_on = true;
+       }},
+      {"group negative", "GROUP_NUMBER=-2",
+       [](Settings& s) {
+         s.group_text = "-2";
+         s.group_number = -2;
+         s.group_filter_on = true;
+       }},
+      {"group filter stays on", "GROUP_NUMBER=5\r\nGROUP_NUMBER=ALL\r\n",
+       [](Settings& s) {
+         s.group_text = "ALL";
+         s.group_number = 0;
+         s.group_filter_on = true;
+       }},
+      {"board 12", "GREETING_BOARD=12", [](Settings& s) { s.greeting_board = 12; }},
+      {"board 300", "GREETING_BOARD=300", [](Settings& s) { s.greeting_board = 44; }},
+      {"board -1", "GREETING_BOARD=-1", [](Settings& s) { s.greeting_board = 255; }},
+      {"board abc", "GREETING_BOARD=12\r\nGREETING_BOARD=abc", [](Settings&) {}},
+      {"colours",
+       "NAME_COLOR=14\r\nDOT_COLOR=abc\r\nDATE_COLOR= 30\r\nTITLE_COLOR=127\r\n",
+       [](Settings& s) {
+         s.colors.name_color = "1;33;40";
+         s.colors.dot_color = "0;30;40";
+         s.colors.date_color = "1;33;44";
+         s.colors.title_color = "1;37;47";
+       }},
+      {"colours outside 0..127 keep their text",
+       "NAME_COLOR=128\r\nDOT_COLOR=-5\r\nDATE_COLOR= 00000000000200\r\nTITLE_COLOR=$80\r\n",
+       [](Settings& s) {
+         s.colors.name_color = "128";
+         s.colors.dot_color = "-5";
+         s.colors.date_color = " 000000000";
+         s.colors.title_color = "$80";
+       }},
+      {"colour beyond 32 bits is no number", "NAME_COLOR=99999999999",
+       [](Settings& s) { s.colors.name_color = "0;30;40"; }},
+      {"line cut at 255 characters", "BBSNAME=" + long_value + "\r\nSYSOP_NAME=Me\r\n",
+       [](Settings& s) {
+         s.bbs_name = std::string(247, 'x');
+         s.sysop_name = "Me";
+       }},
+      {"LF-only file is one line", "BBSNAME=Board\nSYSOP_NAME=Me\nUSER_PATH=C:\\RA\n",
+       [](Settings& s) { s.bbs_name = "Board\nSYSOP_NAME=Me\nUSER_PATH=C:\\RA\n"; }},
+      {"LF-only file cut at 255", "USER_PATH=C:\\RA\n" + long_value + "\nBBSNAME=B\n",
+       [](Settings& s) { s.user_dir = "C:\\RA\n" + std::string(239, 'x'); }},
+      {"byte 26 ends the file", "BBSNAME=A\r\n\x1aSYSOP_NAME=B\r\n",
+       [](Settings& s) { s.bbs_name = "A"; }},
+  };
+  for (const Case& c : cases) {
+    Settings expected;
+    c.expect(expected);
+    EXPECT_EQ(Describe(ReadFromFile(c.file)), Describe(expected)) << c.name;
+  }
+}
+
+TEST(NormalizeText, AppendsABackslashAndUpperCasesLetters) {
+  struct Case {
+    std::string text;
+    std::string normalized;
+  };
+  const Case cases[] = {
+      {"c:\\ra", "C:\\RA\\"},
+      {"C:\\RA\\", "C:\\RA\\"},
+      {"", "\\"},
+      {"/srv/bbs/", "/SRV/BBS/\\"},
+      {"\x84" "ber\xe9", "\x84" "BER\xe9\\"},
+      {std::string(254, 'a'), std::string(254, 'A') + "\\"},
+      {std::string(255, 'a'), std::string(255, 'A')},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    NormalizeText(text);
+    EXPECT_EQ(text, c.normalized) << "[" << c.text << "]";
+  }
+}
+
+TEST(ValueAfterEquals, DropsTheFirstPCharacters) {
+  EXPECT_EQ(ValueAfterEquals("A=B", 2), "B");
+  EXPECT_EQ(ValueAfterEquals("=X", 1), "X");
+  EXPECT_EQ(ValueAfterEquals("A=", 2), "");
+  EXPECT_EQ(ValueAfterEquals("AB", 0), "AB");
+}
+
+}  // namespace
+}  // namespace lister
