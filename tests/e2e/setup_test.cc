@@ -1,19 +1,20 @@
 // The first run without a configuration file: the setup dialogue in a real terminal and through
 // a pipe, and the next run that reads the file it wrote.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "testutil/run_program.h"
 #include "testutil/temp_dir.h"
+#include "testutil/tmux.h"
 
 namespace {
 
@@ -139,7 +140,9 @@ struct Board {
 // Each question appears in `output` after the one before it.
 void ExpectQuestionsInOrder(const std::string& output) {
   size_t at = 0;
-  for (const std::string& question : kQuestions) {
+  for (std::string question : kQuestions) {
+    // The log trims the blanks at the end of a row.
+    question.erase(question.find_last_not_of(' ') + 1);
     size_t found = output.find(question, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: \"" << question << "\"";
     at = found + question.size();
@@ -169,88 +172,24 @@ void ExpectNextRunDoesTheJob(const Board& board) {
   EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig) << "the job left the file as it was";
 }
 
-// A private tmux server with one 80 x 25 pane.
-class Terminal {
- public:
-  explicit Terminal(const std::string& config_dir)
-      : socket_("talviren-setup-" + std::to_string(getpid())), config_(config_dir + "/tmux.conf") {
-    WriteFileBytes(config_, "set -g status off\nset -g remain-on-exit on\n");
-  }
-  ~Terminal() { Tmux("kill-server"); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  bool Start(const std::string& command) {
-    return Tmux("new-session -d -x 80 -y 25 " + Quote(command)).exit_status == 0;
-  }
-  void Type(const std::string& text) { Tmux("send-keys -t 0 -l " + Quote(text)); }
-  void Press(const std::string& key) { Tmux("send-keys -t 0 " + key); }
-  std::vector<std::string> Screen() {
-    std::string text = Tmux("capture-pane -p -t 0").output;
-    std::vector<std::string> rows;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-      std::string row = text.substr(start, end - start);
-      while (!row.empty() && row.back() == ' ') row.pop_back();
-      rows.push_back(row);
-    }
-    return rows;
-  }
-  std::string ScreenText() {
-    std::string text;
-    for (const std::string& row : Screen()) text += row + "\n";
-    return text;
-  }
-  // Waits until `text` is on the screen; false after the time limit.
-  bool WaitFor(const std::string& text, int timeout_ms = 10000) {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-      if (ScreenText().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  static std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char ch : text) {
-      if (ch == '\'') {
-        quoted += "'\\''";
-      } else {
-        quoted += ch;
-      }
-    }
-    return quoted + "'";
-  }
-
- private:
-  testutil::ProgramResult Tmux(const std::string& arguments) {
-    return RunProgram(
-        {"/bin/sh", "-c", "tmux -L " + socket_ + " -f " + Quote(config_) + " " + arguments}, ".",
-        {}, {}, 20);
-  }
-  std::string socket_;
-  std::string config_;
-};
-
-bool WaitForFile(const std::string& path, int timeout_ms = 10000) {
-  for (int waited = 0; waited < timeout_ms; waited += 50) {
-    if (fs::exists(path) && fs::file_size(path) > 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+std::string ScreenText(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
 }
 
 TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
+  ASSERT_TRUE(testutil::TmuxAvailable());
   Board board;
-  std::string status_file = board.root.Join("status");
-  Terminal terminal(board.root.path());
-  ASSERT_TRUE(terminal.Start(
-      "cd " + Terminal::Quote(board.work) + " && TALVIREN_DRIVE_C=" + Terminal::Quote(board.drive) +
-      " " + Terminal::Quote(Talviren()) + "; echo $? > " + Terminal::Quote(status_file)));
+  testutil::TmuxSession terminal("TALVIREN_DRIVE_C=" + testutil::ShellQuote(board.drive) + " " +
+                                     testutil::ShellQuote(Talviren()),
+                                 board.work);
+  ASSERT_TRUE(terminal.started());
+  const auto timeout = std::chrono::seconds(10);
 
   struct Answer {
     const char* question;
-    std::vector<std::string> keys;  // typed text, or a key name in angle brackets
+    std::vector<std::string> keys;  // typed text, or a tmux key name in angle brackets
   };
   const std::vector<Answer> answers = {
       {"(Y/N) : ", {"y", "<Enter>"}},
@@ -268,21 +207,22 @@ TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
       {"path to your USERS.BBS", {"c:\\ra", "<Enter>"}},
   };
   for (const Answer& answer : answers) {
-    ASSERT_TRUE(terminal.WaitFor(answer.question)) << answer.question << "\n"
-                                                   << terminal.ScreenText();
+    ASSERT_TRUE(terminal.WaitForText(answer.question, timeout)) << answer.question << "\n"
+                                                                << ScreenText(terminal.Capture());
     for (const std::string& key : answer.keys) {
       if (key.size() > 2 && key.front() == '<' && key.back() == '>') {
-        terminal.Press(key.substr(1, key.size() - 2));
+        terminal.SendKey(key.substr(1, key.size() - 2));
         // A lone Esc is told from the start of a key sequence by the pause after it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(key == "<Escape>" ? 300 : 20));
+        if (key == "<Escape>") std::this_thread::sleep_for(std::chrono::milliseconds(300));
       } else {
-        terminal.Type(key);
+        terminal.TypeText(key);
       }
     }
   }
-  ASSERT_TRUE(terminal.WaitFor("or <Q>uit and save current colors:")) << terminal.ScreenText();
-  std::vector<std::string> editor = terminal.Screen();
-  ASSERT_EQ(editor.size(), 25u);
+  ASSERT_TRUE(terminal.WaitForText("or <Q>uit and save current colors:", timeout))
+      << ScreenText(terminal.Capture());
+  std::vector<std::string> editor = terminal.Capture();
+  ASSERT_EQ(editor.size(), 25u) << ScreenText(editor);
   EXPECT_NE(editor[4].find("Color Configuration Chart"), std::string::npos) << editor[4];
   EXPECT_EQ(editor[7].rfind("<  0><  1><  2>", 0), 0u) << editor[7];
   EXPECT_NE(editor[16].find("--- Color Scheme Sample ---"), std::string::npos) << editor[16];
@@ -292,20 +232,19 @@ TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
             std::string::npos)
       << editor[19];
 
-  terminal.Type("s");
-  // The pass after a preset draws the prompt again before it waits.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(terminal.WaitFor("or <Q>uit and save current colors:"));
-  terminal.Type("q");
-  ASSERT_TRUE(WaitForFile(status_file)) << terminal.ScreenText();
-  EXPECT_EQ(ReadFileBytes(status_file), "0\n");
+  terminal.TypeText("s");
+  terminal.TypeText("q");
+  std::optional<int> status = terminal.WaitForExit(timeout);
+  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
+  EXPECT_EQ(*status, 0);
   EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig);
 
-  std::vector<std::string> screen = terminal.Screen();
-  ASSERT_EQ(screen.size(), 25u);
-  EXPECT_EQ(screen[21], "");
-  EXPECT_EQ(screen[22], "Please run TALVIREN talviren.cfg again to generate your birthday lists.");
-  EXPECT_EQ(screen[23], "");
+  std::vector<std::string> screen = terminal.Capture();
+  ASSERT_EQ(screen.size(), 25u) << ScreenText(screen);
+  EXPECT_EQ(screen[21], "") << ScreenText(screen);
+  EXPECT_EQ(screen[22], "Please run TALVIREN talviren.cfg again to generate your birthday lists.")
+      << ScreenText(screen);
+  EXPECT_EQ(screen[23], "") << ScreenText(screen);
 
   ExpectNextRunDoesTheJob(board);
 }
