@@ -11,10 +11,10 @@ TEST(ColorToAnsiTest, TranslatesColourNumbers) {
     const char* expected;
   };
   const Case cases[] = {
-      {"30", "1;33;44"}, {"79", "1;37;41"},  {"7", "0;37;40"},   {"14", "1;33;40"},
-      {"0", "0;30;40"},  {"127", "1;37;47"}, {"15", "1;37;40"},  {"16", "0;30;44"},
-      {" 14", "1;33;40"}, {"14 ", "0;30;40"}, {"", "0;30;40"},    {"abc", "0;30;40"},
-      {"$1E", "1;33;44"}, {"1", "0;34;40"},   {"4", "0;31;40"},   {"99999999999", "0;30;40"},
+      {"30", "1;33;44"},  {"79", "1;37;41"},  {"7", "0;37;40"},  {"14", "1;33;40"},
+      {"0", "0;30;40"},   {"127", "1;37;47"}, {"15", "1;37;40"}, {"16", "0;30;44"},
+      {" 14", "1;33;40"}, {"14 ", "0;30;40"}, {"", "0;30;40"},   {"abc", "0;30;40"},
+      {"$1E", "1;33;44"}, {"1", "0;34;40"},   {"4", "0;31;40"},  {"99999999999", "0;30;40"},
   };
   for (const Case& c : cases) {
     const std::optional<std::string> result = ColorToAnsi(c.text);
@@ -38,9 +38,7 @@ TEST(AnsiSequenceTest, BuildsOneSequenceCutTo255Characters) {
   EXPECT_EQ(sequence.substr(0, 3), "\x1b[1");
 }
 
-TEST(AnsiCursorToTest, BuildsTheCursorPosition) {
-  EXPECT_EQ(AnsiCursorTo("1", "1"), "\x1b[1;1H");
-}
+TEST(AnsiCursorToTest, BuildsTheCursorPosition) { EXPECT_EQ(AnsiCursorTo("1", "1"), "\x1b[1;1H"); }
 
 }  // namespace
 }  // namespace console

@@ -219,7 +219,8 @@ int32_t ReadNumberInput() {
     while (end < line.text.size() && end - start < kMaxNumberRun && !IsBlank(line.text[end])) {
       ++end;
     }
-    const NumberResult number = TextToNumber(std::string_view(line.text).substr(start, end - start));
+    const NumberResult number =
+        TextToNumber(std::string_view(line.text).substr(start, end - start));
     if (!number.ok) FailRun(kErrorInvalidNumber, "read number from console");
     return number.value;
   }

@@ -21,9 +21,8 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartTestConsole();
-    SetFailureHandlerForTesting([](int number, std::string_view where) {
-      throw RunFailed(number, where);
-    });
+    SetFailureHandlerForTesting(
+        [](int number, std::string_view where) { throw RunFailed(number, where); });
   }
   void TearDown() override { SetFailureHandlerForTesting({}); }
 };
@@ -102,8 +101,8 @@ TEST_F(ConsoleTest, AnImpossibleWindowIsIgnored) {
   struct Case {
     int x1, y1, x2, y2;
   };
-  const Case cases[] = {{0, 1, 80, 25}, {1, 1, 81, 25}, {30, 1, 20, 25}, {1, 20, 80, 26},
-                        {1, 10, 80, 9}};
+  const Case cases[] = {
+      {0, 1, 80, 25}, {1, 1, 81, 25}, {30, 1, 20, 25}, {1, 20, 80, 26}, {1, 10, 80, 9}};
   for (const Case& c : cases) {
     SetWindow(5, 5, 20, 10);
     MoveCursor(3, 3);

@@ -39,8 +39,8 @@ void LogRenderer::BeforeScroll(const Screen& screen) {
     if (last) {
       if (full_width) state.has_logged = false;
     } else {
-      state.has_logged = full_width ? Row(row + 1).has_logged
-                                    : state.has_logged || Row(row + 1).has_logged;
+      state.has_logged =
+          full_width ? Row(row + 1).has_logged : state.has_logged || Row(row + 1).has_logged;
     }
   }
 }

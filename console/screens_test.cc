@@ -136,7 +136,8 @@ TEST(ClosingBoxTest, CoversRowsEightToTwentyThreeAndEndsOnRow24) {
     EXPECT_EQ(ScreenChar(10, row), 0xB3) << row;
     EXPECT_EQ(ScreenChar(70, row), 0xB3) << row;
   }
-  EXPECT_EQ(ScreenRowText(22).substr(10, 59), Repeat(' ', 59)) << "no key prompt without a key wait";
+  EXPECT_EQ(ScreenRowText(22).substr(10, 59), Repeat(' ', 59))
+      << "no key prompt without a key wait";
   EXPECT_EQ(ScreenCursorRow(), 24);
   EXPECT_EQ(ScreenCursorColumn(), 1);
   EXPECT_TRUE(CursorVisible());

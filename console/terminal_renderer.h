@@ -23,11 +23,11 @@ int SgrBackground(int pc_color);
 // What the terminal shows.
 struct TerminalView {
   std::array<Cell, kScreenColumns * kScreenRows> cells{};
-  bool drawn = false;         // false: the terminal's content is unknown, everything is sent
-  int attribute = -1;         // colours the terminal writes with, -1 unknown
-  int cursor_column = 0;      // terminal cursor, 0 unknown
+  bool drawn = false;     // false: the terminal's content is unknown, everything is sent
+  int attribute = -1;     // colours the terminal writes with, -1 unknown
+  int cursor_column = 0;  // terminal cursor, 0 unknown
   int cursor_row = 0;
-  int cursor_visible = -1;    // -1 unknown
+  int cursor_visible = -1;  // -1 unknown
 };
 
 // Clears the terminal (without its scrollback) and homes its cursor.

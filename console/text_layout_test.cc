@@ -74,8 +74,8 @@ TEST(TwoDigitsTest, PadsOnlyOneCharacterTexts) {
     std::string text;
     std::string expected;
   };
-  const Case cases[] = {{"7", "07"}, {"0", "00"}, {"12", "12"}, {"94", "94"}, {"", ""},
-                        {"123", "123"}};
+  const Case cases[] = {{"7", "07"},  {"0", "00"}, {"12", "12"},
+                        {"94", "94"}, {"", ""},    {"123", "123"}};
   for (const Case& c : cases) {
     std::string text = c.text;
     TwoDigits(text);

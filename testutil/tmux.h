@@ -5,6 +5,7 @@
 #ifndef TESTUTIL_TMUX_H_
 #define TESTUTIL_TMUX_H_
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
