@@ -1,0 +1,176 @@
+#include "lister/run/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "console/test_console.h"
+#include "dos/binary_fields.h"
+#include "lister/settings/settings.h"
+#include "lister/users/user_scan.h"
+#include "testutil/temp_dir.h"
+
+namespace lister {
+namespace {
+
+constexpr uint8_t kVertical = 179;
+
+std::string ScreenText() {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += console::ScreenRowTrimmed(row) + "\n";
+  return text;
+}
+
+int RowContaining(const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (console::ScreenRowText(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
+
+// One RemoteAccess user record: name and birth date "MM-DD-YY".
+std::string UserRecord(const std::string& name, const std::string& birth_date) {
+  std::string record(kUserRecordSizeBytes, '\0');
+  auto* bytes = reinterpret_cast<uint8_t*>(record.data());
+  dos::WriteCountedString(bytes, 35, name);
+  dos::WriteCountedString(bytes + 896, 8, birth_date);
+  return record;
+}
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::StartTestConsole();
+    console::ScriptLines({});
+    ASSERT_EQ(setenv("TALVIREN_DRIVE_C", dir_.path().c_str(), 1), 0);
+  }
+  void TearDown() override { unsetenv("TALVIREN_DRIVE_C"); }
+
+  void WriteConfig(const std::string& name, const std::string& text) {
+    testutil::WriteFileBytes(dir_.Join(name), text);
+  }
+
+  testutil::TempDir dir_;
+  testutil::ScopedChdir here_{dir_.path()};
+};
+
+TEST_F(ProgramRunTest, BannerScanReportAndClosingBoxWithAMissingUserDirectory) {
+  WriteConfig("board.cfg", "BBSNAME=Test Board\r\nUSER_PATH=c:\\nowhere\r\n");
+  EXPECT_EQ(RunTalviren({"board.cfg", "ignored.cfg"}), 0);
+
+  EXPECT_EQ(console::ScreenRowText(2).substr(1, 73),
+            "    TALVIREN.EXE; THE Birthday Lister for RemoteAccess 2.0x  Version 2.01");
+  EXPECT_EQ(console::ScreenRowText(3).substr(1, 74),
+            "    By Kalvo INC.                                            November 1994");
+  EXPECT_EQ(console::ScreenChar(1, 2), kVertical);
+  EXPECT_EQ(console::ScreenChar(80, 3), kVertical);
+  EXPECT_EQ(console::ScreenAttribute(1, 1), 1 * 16 + 14);  // frame yellow on blue
+  EXPECT_EQ(console::ScreenAttribute(6, 2), 1 * 16 + 15);  // text white on blue
+  EXPECT_EQ(console::ScreenAttribute(75, 3), 1 * 16 + 15);  // the "4" of 1994
+
+  int report = RowContaining("C:\\NOWHERE\\");
+  EXPECT_GE(report, 5) << ScreenText();
+  EXPECT_EQ(console::ScreenAttribute(1, 24) & 0xF0, 0);  // the working window is on black
+  int title = RowContaining("TALVIREN :  RA 2.0x Birthday Lister version 2.01");
+  EXPECT_GT(title, 8) << ScreenText();
+  EXPECT_LT(title, 23);
+  EXPECT_EQ(console::ScreenCursorRow(), 24);
+  EXPECT_EQ(console::ScreenCursorColumn(), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Join("ignored.cfg")));
+}
+
+TEST_F(ProgramRunTest, AConfigurationThatCannotBeOpenedLeadsToTheSetupDialogue) {
+  std::filesystem::create_directory(dir_.Join("cfgdir"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string shown_name;
+  };
+  const Case cases[] = {
+      {{}, "talviren.cfg"},
+      {{"missing.cfg"}, "missing.cfg"},
+      {{"nodir\\x.cfg"}, "nodir\\x.cfg"},
+      {{"cfgdir"}, "cfgdir"},
+  };
+  for (const Case& c : cases) {
+    console::StartTestConsole();
+    console::ScriptLines({});  // the create question meets the end of input: declined
+    EXPECT_EQ(RunTalviren(c.arguments), 0) << c.shown_name;
+    EXPECT_GT(RowContaining(c.shown_name + " configuration file not found!"), 4)
+        << c.shown_name << "\n" << ScreenText();
+    EXPECT_EQ(RowContaining("Thank You for Using this Program"), 0) << c.shown_name;
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Join("cfgdir")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(ProgramRunTest, NormalizesTheDirectoriesAndStartsFromEmptySettings) {
+  TheSettings().bbs_name = "left over";
+  TheSettings().greetings_on = true;
+  WriteConfig("talviren.cfg", "USER_PATH=c:\\ra\r\n");
+  EXPECT_EQ(RunTalviren({}), 0);
+  EXPECT_EQ(TheSettings().user_dir, "C:\\RA\\");
+  EXPECT_EQ(TheSettings().message_dir, "\\");
+  EXPECT_EQ(TheSettings().bbs_name, "");
+  EXPECT_FALSE(TheSettings().greetings_on);
+}
+
+TEST_F(ProgramRunTest, AMissingGreetingFileMakesNoWorkFile) {
+  std::filesystem::create_directories(dir_.Join("RA/MSGBASE"));
+  testutil::WriteFileBytes(dir_.Join("RA/USERS.BBS"), UserRecord("Jo Sysop", "03-15-70"));
+  WriteConfig("talviren.cfg",
+              "DO_GREETINGS=Y\r\nGREETING_BOARD=1\r\nGREET_FILE=C:\\nothere.txt\r\n"
+              "USER_PATH=C:\\RA\r\nMESSAGE_PATH=C:\\RA\\MSGBASE\r\nTOTAL_LIST=C:\\ALL\r\n");
+  EXPECT_EQ(RunTalviren({}), 0);
+  EXPECT_GT(RowContaining("nothere.txt"), 4) << ScreenText();
+  EXPECT_FALSE(TheSettings().greetings_on);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Join("greetemp.bbs")));
+  EXPECT_TRUE(std::filesystem::exists(dir_.Join("ALL.ASC")));
+}
+
+// Last in this file: from here on the process has made a greeting work file.
+TEST_F(ProgramRunTest, TheGreetingWorkFileIsGoneAfterARunThatMadeIt) {
+  std::filesystem::create_directories(dir_.Join("RA/MSGBASE"));
+  testutil::WriteFileBytes(dir_.Join("greet.txt"), "Happy birthday!\r\n");
+  WriteConfig("talviren.cfg",
+              "DO_GREETINGS=Y\r\nGREETING_BOARD=1\r\nGREET_FILE=C:\\GREET.TXT\r\n"
+              "USER_PATH=C:\\NOWHERE\r\nMESSAGE_PATH=C:\\RA\\MSGBASE\r\n");
+  EXPECT_EQ(RunTalviren({}), 0);
+  EXPECT_TRUE(TheSettings().greetings_on);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Join("greetemp.bbs")));
+  EXPECT_GT(RowContaining("TALVIREN :  RA 2.0x Birthday Lister version 2.01"), 8);
+}
+
+TEST(AnswerInfoRequest, AnswersHelpAndVersionAndLeavesEverythingElseToTheRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<int> status;
+    const char* shows;  // part of the output; "" for none
+  };
+  const Case cases[] = {
+      {{"-h"}, 0, "TALVIREN_DRIVE_"},
+      {{"--help"}, 0, "CONFIG-FILE"},
+      {{"/?"}, 0, "talviren.cfg"},
+      {{"--version"}, 0, "TALVIREN :  RA 2.0x Birthday Lister version 2.01\n"},
+      {{}, std::nullopt, ""},
+      {{"board.cfg"}, std::nullopt, ""},
+      {{"board.cfg", "-h"}, std::nullopt, ""},
+      {{"-help"}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    std::optional<int> status = AnswerInfoRequest(c.arguments);
+    std::string output = testing::internal::GetCapturedStdout();
+    std::string name = c.arguments.empty() ? "(none)" : c.arguments[0];
+    EXPECT_EQ(status, c.status) << name;
+    if (*c.shows == '\0') {
+      EXPECT_EQ(output, "") << name;
+    } else {
+      EXPECT_NE(output.find(c.shows), std::string::npos) << name << ": " << output;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lister
