@@ -50,7 +50,6 @@ void LogRenderer::BeforeClear(const Screen& screen) {
   const bool full_width = w.left == 1 && w.right == kScreenColumns;
   bool loses_content = false;
   for (int row = w.top; row <= w.bottom && !loses_content; ++row) {
-    if (full_width && Row(row).pending && !Row(row).has_logged) loses_content = true;
     for (int column = w.left; column <= w.right && !loses_content; ++column) {
       loses_content = Unlogged(screen, column, row);
     }
