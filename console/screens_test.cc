@@ -41,7 +41,7 @@ TEST(ColorChartTest, CellNShowsNInItsOwnColours) {
   for (int n = 0; n < 128; ++n) {
     const int row = 4 + n / 16;
     const int column = 1 + (n % 16) * 5;
-    std::string expected = "<" + std::to_string(n) + ">";
+    std::string expected = std::string("<") + std::to_string(n) + ">";
     expected.insert(1, 4 - expected.size() + 1, ' ');
     EXPECT_EQ(ScreenRowText(row).substr(static_cast<size_t>(column - 1), 5), expected) << n;
     for (int i = 0; i < 5; ++i) {
@@ -92,9 +92,9 @@ TEST(FramedBoxTest, DrawsCornersAndSidesAndMakesTheInsideTheWindow) {
 TEST(FramedBoxTest, TheBannerBoxLeavesRowsTwoAndThreeAsTheWindow) {
   StartTestConsole();
   DrawFramedBox(1, 1, 80, 4, 14, 1);
-  EXPECT_EQ(ScreenRowText(1), "\xDA" + Repeat('\xC4', 78) + "\xBF");
-  EXPECT_EQ(ScreenRowText(2), "\xB3" + Repeat(' ', 78) + "\xB3");
-  EXPECT_EQ(ScreenRowText(4), "\xC0" + Repeat('\xC4', 78) + "\xD9");
+  EXPECT_EQ(ScreenRowText(1), std::string("\xDA") + Repeat('\xC4', 78) + "\xBF");
+  EXPECT_EQ(ScreenRowText(2), std::string("\xB3") + Repeat(' ', 78) + "\xB3");
+  EXPECT_EQ(ScreenRowText(4), std::string("\xC0") + Repeat('\xC4', 78) + "\xD9");
   EXPECT_EQ(ScreenRowTrimmed(5), "");
   EXPECT_EQ(ScreenCursorColumn(), 2);
   EXPECT_EQ(ScreenCursorRow(), 2);

@@ -28,7 +28,7 @@ std::string CenterInWidth(std::string_view text, int width) {
 }
 
 void TwoDigits(std::string& text) {
-  if (text.size() == 1) text.insert(0, "0");
+  if (text.size() == 1) text = std::string("0") + text;
 }
 
 }  // namespace console
