@@ -17,9 +17,8 @@ TEST(DosErrorFromHost, MapsHostErrorsOntoDosNumbers) {
     int dos_error;
   };
   const Case cases[] = {
-      {0, 0},        {ENOENT, 2},  {ENOTDIR, 3}, {EMFILE, 4},  {ENFILE, 4},
-      {EACCES, 5},   {EPERM, 5},   {EROFS, 5},   {EISDIR, 5},  {ENOSPC, 101},
-      {EDQUOT, 101}, {EFBIG, 101}, {EIO, 5},     {EINVAL, 5},
+      {0, 0},     {ENOENT, 2}, {ENOTDIR, 3},  {EMFILE, 4},   {ENFILE, 4},  {EACCES, 5}, {EPERM, 5},
+      {EROFS, 5}, {EISDIR, 5}, {ENOSPC, 101}, {EDQUOT, 101}, {EFBIG, 101}, {EIO, 5},    {EINVAL, 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DosErrorFromHost(c.host_error), c.dos_error) << "errno " << c.host_error;

@@ -63,8 +63,8 @@ std::optional<std::string> FindName(const std::string& directory, const std::str
 MappedPath MapDosPath(std::string_view dos_path, PathUse, const HostView& host) {
   MappedPath result;
   std::string directory;
-  if (dos_path.size() >= 2 && dos_path[1] == ':' &&
-      AsciiUpper(dos_path[0]) >= 'A' && AsciiUpper(dos_path[0]) <= 'Z') {
+  if (dos_path.size() >= 2 && dos_path[1] == ':' && AsciiUpper(dos_path[0]) >= 'A' &&
+      AsciiUpper(dos_path[0]) <= 'Z') {
     std::optional<std::string> drive_root =
         host.Environment(std::string(kDriveVariablePrefix) + AsciiUpper(dos_path[0]));
     if (!drive_root || drive_root->empty()) {

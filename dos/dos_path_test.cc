@@ -24,9 +24,7 @@ class FakeHost : public HostView {
   bool Exists(const std::string& path) const override {
     return directories.count(path) > 0 || files.count(path) > 0;
   }
-  bool IsDirectory(const std::string& path) const override {
-    return directories.count(path) > 0;
-  }
+  bool IsDirectory(const std::string& path) const override { return directories.count(path) > 0; }
   std::vector<std::string> ListDirectory(const std::string& path) const override {
     ++listings;
     std::vector<std::string> names;
@@ -52,8 +50,13 @@ FakeHost Board() {
   host.environment["TALVIREN_DRIVE_C"] = "/srv/bbs";
   host.environment["TALVIREN_DRIVE_E"] = "/srv/bbs/";
   host.directories = {"/srv", "/srv/bbs", "/srv/bbs/RA", "/srv/bbs/RA/TxtFiles", "work"};
-  host.files = {"/srv/bbs/RA/USERS.BBS", "/srv/bbs/RA/TxtFiles/todaybir.ans", "talviren.cfg",
-                "work/Kalvo.Dat", "work/DUP", "work/Dup", "work/dup"};
+  host.files = {"/srv/bbs/RA/USERS.BBS",
+                "/srv/bbs/RA/TxtFiles/todaybir.ans",
+                "talviren.cfg",
+                "work/Kalvo.Dat",
+                "work/DUP",
+                "work/Dup",
+                "work/dup"};
   return host;
 }
 

@@ -97,7 +97,8 @@ int File::Write(const void* buffer, size_t size, size_t* done) {
   if (fd_ < 0) return console::kErrorFileNotOpen;
   size_t allowed = size;
   int64_t& limit = WriteLimit();
-  if (limit >= 0) allowed = static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(size)));
+  if (limit >= 0)
+    allowed = static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(size)));
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (*done < allowed) {
     ssize_t put = ::write(fd_, bytes + *done, allowed - *done);

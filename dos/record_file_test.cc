@@ -113,7 +113,8 @@ TEST(RecordFile, AFullDiskIsReportedWhenTheRecordsAreWrittenBack) {
   ASSERT_EQ(file.Create("kalvo.dat", kRecordSize), 0);
   SetWriteLimitForTesting(kRecordSize * 3);
   int first_error = 0;
-  for (uint32_t i = 0; i < 5000 && first_error == 0; ++i) first_error = file.Write(RecordOf(i).data());
+  for (uint32_t i = 0; i < 5000 && first_error == 0; ++i)
+    first_error = file.Write(RecordOf(i).data());
   int close_error = file.Close();
   SetWriteLimitForTesting(-1);
   EXPECT_EQ(first_error != 0 ? first_error : close_error, 101);

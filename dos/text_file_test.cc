@@ -42,8 +42,14 @@ TEST(TextReader, FollowsTheLineRules) {
       {"LF before CR is ordinary", "A\n\rB", {"A\n", "B"}},
       {"CR CR LF", "A\r\r\n", {"A", ""}},
       {"empty lines", "\r\n\r\nA", {"", "", "A"}},
-      {"byte 26 ends the text", "A\r\n\x1a" "B\r\n", {"A"}},
-      {"byte 26 inside a line", "AB\x1a" "CD", {"AB"}},
+      {"byte 26 ends the text",
+       "A\r\n\x1a"
+       "B\r\n",
+       {"A"}},
+      {"byte 26 inside a line",
+       "AB\x1a"
+       "CD",
+       {"AB"}},
       {"byte 26 alone", "\x1a", {""}},
       {"255 characters, rest skipped", long_line + "\r\nB", {std::string(255, 'x'), "B"}},
       {"CR LF across a refill", std::string(16383, 'y') + "\r\nZ", {std::string(255, 'y'), "Z"}},

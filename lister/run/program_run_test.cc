@@ -64,8 +64,8 @@ TEST_F(ProgramRunTest, BannerScanReportAndClosingBoxWithAMissingUserDirectory) {
             "    By Kalvo INC.                                            November 1994");
   EXPECT_EQ(console::ScreenChar(1, 2), kVertical);
   EXPECT_EQ(console::ScreenChar(80, 3), kVertical);
-  EXPECT_EQ(console::ScreenAttribute(1, 1), 1 * 16 + 14);  // frame yellow on blue
-  EXPECT_EQ(console::ScreenAttribute(6, 2), 1 * 16 + 15);  // text white on blue
+  EXPECT_EQ(console::ScreenAttribute(1, 1), 1 * 16 + 14);   // frame yellow on blue
+  EXPECT_EQ(console::ScreenAttribute(6, 2), 1 * 16 + 15);   // text white on blue
   EXPECT_EQ(console::ScreenAttribute(75, 3), 1 * 16 + 15);  // the "4" of 1994
 
   int report = RowContaining("C:\\NOWHERE\\");
@@ -96,7 +96,8 @@ TEST_F(ProgramRunTest, AConfigurationThatCannotBeOpenedLeadsToTheSetupDialogue) 
     console::ScriptLines({});  // the create question meets the end of input: declined
     EXPECT_EQ(RunTalviren(c.arguments), 0) << c.shown_name;
     EXPECT_GT(RowContaining(c.shown_name + " configuration file not found!"), 4)
-        << c.shown_name << "\n" << ScreenText();
+        << c.shown_name << "\n"
+        << ScreenText();
     EXPECT_EQ(RowContaining("Thank You for Using this Program"), 0) << c.shown_name;
   }
   EXPECT_TRUE(std::filesystem::is_directory(dir_.Join("cfgdir")));

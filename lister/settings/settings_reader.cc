@@ -39,14 +39,22 @@ struct KeyName {
 
 // In the order the reader compares them.
 inline constexpr KeyName kKeys[] = {
-    {"BBSNAME\\", Key::kBbsName},         {"SYSOP_NAME\\", Key::kSysopName},
-    {"GREET_FILE\\", Key::kGreetFile},    {"MESSAGE_PATH\\", Key::kMessagePath},
-    {"GREETING_BOARD\\", Key::kGreetingBoard}, {"DO_GREETINGS\\", Key::kDoGreetings},
-    {"LIST_NAME\\", Key::kListName},      {"MONTH_DAY\\", Key::kMonthDay},
-    {"TOTAL_LIST\\", Key::kTotalList},    {"DAILY_LIST\\", Key::kDailyList},
-    {"USER_PATH\\", Key::kUserPath},      {"GROUP_NUMBER\\", Key::kGroupNumber},
-    {"NAME_COLOR\\", Key::kNameColor},    {"DOT_COLOR\\", Key::kDotColor},
-    {"DATE_COLOR\\", Key::kDateColor},    {"TITLE_COLOR\\", Key::kTitleColor},
+    {"BBSNAME\\", Key::kBbsName},
+    {"SYSOP_NAME\\", Key::kSysopName},
+    {"GREET_FILE\\", Key::kGreetFile},
+    {"MESSAGE_PATH\\", Key::kMessagePath},
+    {"GREETING_BOARD\\", Key::kGreetingBoard},
+    {"DO_GREETINGS\\", Key::kDoGreetings},
+    {"LIST_NAME\\", Key::kListName},
+    {"MONTH_DAY\\", Key::kMonthDay},
+    {"TOTAL_LIST\\", Key::kTotalList},
+    {"DAILY_LIST\\", Key::kDailyList},
+    {"USER_PATH\\", Key::kUserPath},
+    {"GROUP_NUMBER\\", Key::kGroupNumber},
+    {"NAME_COLOR\\", Key::kNameColor},
+    {"DOT_COLOR\\", Key::kDotColor},
+    {"DATE_COLOR\\", Key::kDateColor},
+    {"TITLE_COLOR\\", Key::kTitleColor},
 };
 
 std::optional<Key> MatchKey(const std::string& normalized_key) {

@@ -20,8 +20,8 @@ std::string Describe(const Settings& s) {
       << " list_name_value=[" << s.list_name_value << "] name_mode=" << s.name_mode
       << " monthly_base=[" << s.monthly_base << "] monthly=" << s.monthly_list_configured
       << " complete_base=[" << s.complete_base << "] daily_base=[" << s.daily_base
-      << "] daily=" << s.daily_list_configured << " user_dir=[" << s.user_dir
-      << "] group_text=[" << s.group_text << "] group_number=" << s.group_number
+      << "] daily=" << s.daily_list_configured << " user_dir=[" << s.user_dir << "] group_text=["
+      << s.group_text << "] group_number=" << s.group_number
       << " group_filter_on=" << s.group_filter_on << " colors=[" << s.colors.title_color << "|"
       << s.colors.name_color << "|" << s.colors.dot_color << "|" << s.colors.date_color << "]";
   return out.str();
@@ -151,8 +151,7 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
       {"board 300", "GREETING_BOARD=300", [](Settings& s) { s.greeting_board = 44; }},
       {"board -1", "GREETING_BOARD=-1", [](Settings& s) { s.greeting_board = 255; }},
       {"board abc", "GREETING_BOARD=12\r\nGREETING_BOARD=abc", [](Settings&) {}},
-      {"colours",
-       "NAME_COLOR=14\r\nDOT_COLOR=abc\r\nDATE_COLOR= 30\r\nTITLE_COLOR=127\r\n",
+      {"colours", "NAME_COLOR=14\r\nDOT_COLOR=abc\r\nDATE_COLOR= 30\r\nTITLE_COLOR=127\r\n",
        [](Settings& s) {
          s.colors.name_color = "1;33;40";
          s.colors.dot_color = "0;30;40";
@@ -198,7 +197,10 @@ TEST(NormalizeText, AppendsABackslashAndUpperCasesLetters) {
       {"C:\\RA\\", "C:\\RA\\"},
       {"", "\\"},
       {"/srv/bbs/", "/SRV/BBS/\\"},
-      {"\x84" "ber\xe9", "\x84" "BER\xe9\\"},
+      {"\x84"
+       "ber\xe9",
+       "\x84"
+       "BER\xe9\\"},
       {std::string(254, 'a'), std::string(254, 'A') + "\\"},
       {std::string(255, 'a'), std::string(255, 'A')},
   };
