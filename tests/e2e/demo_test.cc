@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +207,42 @@ TEST(Demo, RunsTheJobOnAFreshBoardEachTime) {
     EXPECT_NE(daily.output.find("Karin Lindqvist"), std::string::npos) << daily.output;
     EXPECT_NE(demo.output.find(daily.output), std::string::npos) << "the daily listing is shown";
   }
+}
+
+// The README's crontab line, with the board and the program put in: the job form works and its
+// output is the plain log.
+TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
+  std::string readme = ReadFileBytes(SourceDir() + "/README.md");
+  const std::string marker = "TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/talviren";
+  size_t at = readme.find(marker);
+  ASSERT_NE(at, std::string::npos) << "the README shows the nightly job";
+  size_t begin = readme.rfind('\n', at) + 1;
+  std::string line = readme.substr(begin, readme.find('\n', at) - begin);
+  std::istringstream fields(line);
+  std::string field;
+  for (int i = 0; i < 5; ++i) fields >> field;  // minute, hour, day, month, weekday
+  std::string command;
+  std::getline(fields >> std::ws, command);
+
+  testutil::TempDir temp;
+  auto made = testutil::RunProgram({Tool("sampleboard"), temp.path()}, ".");
+  ASSERT_EQ(made.exit_status, 0) << made.output;
+  for (auto [from, to] :
+       {std::pair<std::string, std::string>{"/opt/talviren/talviren",
+                                            testutil::BuildDir() + "/lister/run/talviren"},
+        std::pair<std::string, std::string>{"/srv/bbs", temp.path()}}) {
+    for (size_t found; (found = command.find(from)) != std::string::npos;) {
+      command.replace(found, from.size(), to);
+    }
+  }
+  auto job = testutil::RunProgram({"/bin/sh", "-c", command}, ".");
+  ASSERT_EQ(job.exit_status, 0) << command << "\n" << job.output;
+  std::string log = ReadFileBytes(temp.Join("talviren.log"));
+  EXPECT_NE(log.find(">> Writing Birthday Greeting to: [ Karin Lindqvist ]"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Thank You for Using this Program"), std::string::npos) << log;
+  EXPECT_EQ(log.find('\x1B'), std::string::npos) << "no escape sequences in the log";
+  EXPECT_TRUE(fs::is_regular_file(temp.Join("RA/TXTFILES/TODAYBIR.ASC")));
 }
 
 }  // namespace
