@@ -101,12 +101,15 @@ class TmuxSession {
     return rows;
   }
 
-  // Waits until some row of the screen contains `text`.
+  // Waits until some row of the screen contains `text`. A captured row has no trailing
+  // blanks, so trailing blanks of `text` are not looked for.
   bool WaitForText(const std::string& text, std::chrono::milliseconds timeout) const {
+    std::string wanted = text;
+    wanted.erase(wanted.find_last_not_of(' ') + 1);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
       for (const std::string& row : Capture()) {
-        if (row.find(text) != std::string::npos) return true;
+        if (row.find(wanted) != std::string::npos) return true;
       }
       if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
