@@ -213,9 +213,16 @@ std::optional<std::string> CheckBase(const HudsonFiles& files) {
 }
 
 std::string MessageLine(const MessageHeader& header) {
-  return "#" + std::to_string(header.number) + "  board " + std::to_string(header.board) + "  " +
-         Utf8(header.date) + " " + Utf8(header.time) + "  From: " + Utf8(header.from) +
-         "  To: " + Utf8(header.to) + "  Subject: " + Utf8(header.subject);
+  // Appended piece by piece: "#" + std::to_string(...) trips a false -Wrestrict in GCC 12.
+  std::string line = "#";
+  line += std::to_string(header.number);
+  line += "  board ";
+  line += std::to_string(header.board);
+  line += "  " + Utf8(header.date) + " " + Utf8(header.time);
+  line += "  From: " + Utf8(header.from);
+  line += "  To: " + Utf8(header.to);
+  line += "  Subject: " + Utf8(header.subject);
+  return line;
 }
 
 }  // namespace tools
