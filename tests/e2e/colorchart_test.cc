@@ -89,4 +89,51 @@ TEST(ColorchartE2eTest, ExitsZeroWithItsStatusThroughAPipe) {
   EXPECT_EQ(result.output, "0\n");
 }
 
+std::string TalvirenPath() {
+  const char* build_dir = std::getenv("TALVIREN_BUILD_DIR");
+  return std::string(build_dir != nullptr ? build_dir : ".") + "/lister/run/talviren";
+}
+
+// The console takes the terminal into raw mode while it waits for keys; every way out gives the
+// modes back: an interrupt, and the failure rule.
+TEST(TerminalModesE2eTest, AreRestoredAfterAnInterruptAndAfterARuntimeError) {
+  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // typed texts, and the keys Enter and C-c
+    int status;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", {"C-c"}, 130},
+      {"no number",
+       {"y", "Enter", "Board", "Enter", "Ann Lee", "Enter", "Y", "Enter", "greet.txt", "Enter",
+        "abc", "Enter"},
+       106},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir dir;
+    // The shell survives the interrupt (a trap with a command gives the program the default).
+    testutil::TmuxSession session("trap : INT; " + testutil::ShellQuote(TalvirenPath()) +
+                                      "; s=$?; stty -a > stty.txt; (exit $s)",
+                                  dir.path());
+    ASSERT_TRUE(session.started()) << c.name;
+    ASSERT_TRUE(session.WaitForText("(Y/N) :", 10s)) << c.name;
+    for (const std::string& key : c.keys) {
+      if (key == "Enter" || key == "C-c") {
+        session.SendKey(key);
+      } else {
+        session.TypeText(key);
+      }
+      std::this_thread::sleep_for(60ms);
+    }
+    const std::optional<int> status = session.WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << c.name;
+    EXPECT_EQ(*status, c.status) << c.name;
+    const std::string modes = testutil::ReadFileBytes(dir.Join("stty.txt"));
+    EXPECT_NE(modes.find(" icanon"), std::string::npos) << c.name << "\n" << modes;
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << c.name << "\n" << modes;
+    EXPECT_NE(modes.find(" icrnl"), std::string::npos) << c.name << "\n" << modes;
+  }
+}
+
 }  // namespace
