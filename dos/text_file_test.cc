@@ -82,7 +82,8 @@ TEST(TextWriter, EndsLinesInCrLfWithNoEndOfFileByte) {
   std::string big(40000, 'z');
   ASSERT_EQ(writer.WriteLine(big), 0);
   ASSERT_EQ(writer.Close(), 0);
-  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("TODAY.ASC")), "A\r\nBC\r\n" + big + "\r\n");
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("TODAY.ASC")),
+            std::string("A\r\nBC\r\n") + big + "\r\n");
   EXPECT_EQ(writer.Write("x"), 103);
 }
 

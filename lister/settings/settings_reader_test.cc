@@ -49,31 +49,33 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
   const Case cases[] = {
       {"empty file", "", [](Settings&) {}},
       {"comments only", "; comment\r\n# another\r\n\r\n[section]\r\n", [](Settings&) {}},
-      {"key in lower case", "bbsname=My Board\r\n", [](Settings& s) { s.bbs_name = "My Board"; }},
+      {"key in lower case", "bbsname=My Board\r\n",
+       [](Settings& s) { s.bbs_name = std::string("My Board"); }},
       {"blank before the equals sign", "BBSNAME = My Board\r\n", [](Settings&) {}},
       {"blank before the key", " BBSNAME=My Board\r\n", [](Settings&) {}},
-      {"further equals signs", "BBSNAME=A=B", [](Settings& s) { s.bbs_name = "A=B"; }},
-      {"key with a backslash", "BBSNAME\\=X", [](Settings& s) { s.bbs_name = "X"; }},
+      {"further equals signs", "BBSNAME=A=B", [](Settings& s) { s.bbs_name = std::string("A=B"); }},
+      {"key with a backslash", "BBSNAME\\=X", [](Settings& s) { s.bbs_name = std::string("X"); }},
       {"value taken exactly", "SYSOP_NAME= Kal Vo \r\n",
-       [](Settings& s) { s.sysop_name = " Kal Vo "; }},
+       [](Settings& s) { s.sysop_name = std::string(" Kal Vo "); }},
       {"line without equals is key and value", "BBSNAME\r\n",
-       [](Settings& s) { s.bbs_name = "BBSNAME"; }},
+       [](Settings& s) { s.bbs_name = std::string("BBSNAME"); }},
       {"daily list without equals", "DAILY_LIST",
        [](Settings& s) {
-         s.daily_base = "DAILY_LIST";
+         s.daily_base = std::string("DAILY_LIST");
          s.daily_list_configured = true;
        }},
-      {"later line wins", "BBSNAME=A\r\nBBSNAME=B\r\n", [](Settings& s) { s.bbs_name = "B"; }},
+      {"later line wins", "BBSNAME=A\r\nBBSNAME=B\r\n",
+       [](Settings& s) { s.bbs_name = std::string("B"); }},
       {"every text key",
        "GREET_FILE=C:\\RA\\GREET.TXT\rMESSAGE_PATH=c:\\ra\\msgbase\rMONTH_DAY=C:\\RA\\MONTH\r"
        "TOTAL_LIST=C:\\RA\\ALL\rUSER_PATH=c:\\ra\r",
        [](Settings& s) {
-         s.greeting_file = "C:\\RA\\GREET.TXT";
-         s.message_dir = "c:\\ra\\msgbase";
-         s.monthly_base = "C:\\RA\\MONTH";
+         s.greeting_file = std::string("C:\\RA\\GREET.TXT");
+         s.message_dir = std::string("c:\\ra\\msgbase");
+         s.monthly_base = std::string("C:\\RA\\MONTH");
          s.monthly_list_configured = true;
-         s.complete_base = "C:\\RA\\ALL";
-         s.user_dir = "c:\\ra";
+         s.complete_base = std::string("C:\\RA\\ALL");
+         s.user_dir = std::string("c:\\ra");
        }},
       {"greetings Y", "DO_GREETINGS=Y\r\n", [](Settings& s) { s.greetings_on = true; }},
       {"greetings y", "DO_GREETINGS=y", [](Settings& s) { s.greetings_on = true; }},
@@ -85,65 +87,66 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
       {"greetings flag is the 14th character", "DO_GREETINGS\\=Y", [](Settings&) {}},
       {"list handle", "LIST_NAME=handle",
        [](Settings& s) {
-         s.list_name_value = "HANDLE\\";
+         s.list_name_value = std::string("HANDLE\\");
          s.name_mode = kNameModeHandle;
        }},
       {"list handle with backslash", "LIST_NAME=HANDLE\\",
        [](Settings& s) {
-         s.list_name_value = "HANDLE\\";
+         s.list_name_value = std::string("HANDLE\\");
          s.name_mode = kNameModeHandle;
        }},
       {"list name", "LIST_NAME=NAME",
        [](Settings& s) {
-         s.list_name_value = "NAME\\";
+         s.list_name_value = std::string("NAME\\");
          s.name_mode = kNameModeName;
        }},
       {"list empty", "LIST_NAME=",
        [](Settings& s) {
-         s.list_name_value = "\\";
+         s.list_name_value = std::string("\\");
          s.name_mode = kNameModeName;
        }},
       {"list blank handle", "LIST_NAME= HANDLE",
        [](Settings& s) {
-         s.list_name_value = " HANDLE\\";
+         s.list_name_value = std::string(" HANDLE\\");
          s.name_mode = kNameModeName;
        }},
       {"group 5", "GROUP_NUMBER=5",
        [](Settings& s) {
-         s.group_text = "5";
+         s.group_text = std::string("5");
          s.group_number = 5;
          s.group_filter_on = true;
        }},
       {"group leading blank", "GROUP_NUMBER= 5",
        [](Settings& s) {
-         s.group_text = " 5";
+         s.group_text = std::string(" 5");
          s.group_number = 5;
          s.group_filter_on = true;
        }},
-      {"group trailing blank", "GROUP_NUMBER=5 ", [](Settings& s) { s.group_text = "5 "; }},
-      {"group ALL", "GROUP_NUMBER=ALL", [](Settings& s) { s.group_text = "ALL"; }},
+      {"group trailing blank", "GROUP_NUMBER=5 ",
+       [](Settings& s) { s.group_text = std::string("5 "); }},
+      {"group ALL", "GROUP_NUMBER=ALL", [](Settings& s) { s.group_text = std::string("ALL"); }},
       {"group empty", "GROUP_NUMBER=", [](Settings&) {}},
       {"group hex", "GROUP_NUMBER=$1F",
        [](Settings& s) {
-         s.group_text = "$1F";
+         s.group_text = std::string("$1F");
          s.group_number = 31;
          s.group_filter_on = true;
        }},
       {"group low 16 bits", "GROUP_NUMBER=70000",
        [](Settings& s) {
-         s.group_text = "70000";
+         s.group_text = std::string("70000");
          s.group_number = 4464;
          s.group_filter_on = true;
        }},
       {"group negative", "GROUP_NUMBER=-2",
        [](Settings& s) {
-         s.group_text = "-2";
+         s.group_text = std::string("-2");
          s.group_number = -2;
          s.group_filter_on = true;
        }},
       {"group filter stays on", "GROUP_NUMBER=5\r\nGROUP_NUMBER=ALL\r\n",
        [](Settings& s) {
-         s.group_text = "ALL";
+         s.group_text = std::string("ALL");
          s.group_number = 0;
          s.group_filter_on = true;
        }},
@@ -153,32 +156,32 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
       {"board abc", "GREETING_BOARD=12\r\nGREETING_BOARD=abc", [](Settings&) {}},
       {"colours", "NAME_COLOR=14\r\nDOT_COLOR=abc\r\nDATE_COLOR= 30\r\nTITLE_COLOR=127\r\n",
        [](Settings& s) {
-         s.colors.name_color = "1;33;40";
-         s.colors.dot_color = "0;30;40";
-         s.colors.date_color = "1;33;44";
-         s.colors.title_color = "1;37;47";
+         s.colors.name_color = std::string("1;33;40");
+         s.colors.dot_color = std::string("0;30;40");
+         s.colors.date_color = std::string("1;33;44");
+         s.colors.title_color = std::string("1;37;47");
        }},
       {"colours outside 0..127 keep their text",
        "NAME_COLOR=128\r\nDOT_COLOR=-5\r\nDATE_COLOR= 00000000000200\r\nTITLE_COLOR=$80\r\n",
        [](Settings& s) {
-         s.colors.name_color = "128";
-         s.colors.dot_color = "-5";
-         s.colors.date_color = " 000000000";
-         s.colors.title_color = "$80";
+         s.colors.name_color = std::string("128");
+         s.colors.dot_color = std::string("-5");
+         s.colors.date_color = std::string(" 000000000");
+         s.colors.title_color = std::string("$80");
        }},
       {"colour beyond 32 bits is no number", "NAME_COLOR=99999999999",
-       [](Settings& s) { s.colors.name_color = "0;30;40"; }},
-      {"line cut at 255 characters", "BBSNAME=" + long_value + "\r\nSYSOP_NAME=Me\r\n",
+       [](Settings& s) { s.colors.name_color = std::string("0;30;40"); }},
+      {"line cut at 255 characters", std::string("BBSNAME=") + long_value + "\r\nSYSOP_NAME=Me\r\n",
        [](Settings& s) {
          s.bbs_name = std::string(247, 'x');
-         s.sysop_name = "Me";
+         s.sysop_name = std::string("Me");
        }},
       {"LF-only file is one line", "BBSNAME=Board\nSYSOP_NAME=Me\nUSER_PATH=C:\\RA\n",
-       [](Settings& s) { s.bbs_name = "Board\nSYSOP_NAME=Me\nUSER_PATH=C:\\RA\n"; }},
-      {"LF-only file cut at 255", "USER_PATH=C:\\RA\n" + long_value + "\nBBSNAME=B\n",
-       [](Settings& s) { s.user_dir = "C:\\RA\n" + std::string(239, 'x'); }},
+       [](Settings& s) { s.bbs_name = std::string("Board\nSYSOP_NAME=Me\nUSER_PATH=C:\\RA\n"); }},
+      {"LF-only file cut at 255", std::string("USER_PATH=C:\\RA\n") + long_value + "\nBBSNAME=B\n",
+       [](Settings& s) { s.user_dir = std::string("C:\\RA\n") + std::string(239, 'x'); }},
       {"byte 26 ends the file", "BBSNAME=A\r\n\x1aSYSOP_NAME=B\r\n",
-       [](Settings& s) { s.bbs_name = "A"; }},
+       [](Settings& s) { s.bbs_name = std::string("A"); }},
   };
   for (const Case& c : cases) {
     Settings expected;

@@ -51,7 +51,8 @@ TEST(TalvirenRun, PlainHostPathsWorkAfterTheDirectoryIsUpperCased) {
   testutil::TempDir dir;
   fs::create_directory(dir.Join("board"));
   WriteFileBytes(dir.Join("board/users.bbs"), UserRecord("Jo Sysop", "03-15-70"));
-  WriteFileBytes(dir.Join("my.cfg"), "BBSNAME=Test Board\r\nUSER_PATH=" + dir.Join("board") +
+  WriteFileBytes(dir.Join("my.cfg"), std::string("BBSNAME=Test Board\r\nUSER_PATH=") +
+                                         dir.Join("board") +
                                          "\r\nTOTAL_LIST=" + dir.Join("board/all") + "\r\n");
   auto run = RunProgram({Talviren(), "my.cfg"}, dir.path());
   EXPECT_EQ(run.exit_status, 0) << run.output;
