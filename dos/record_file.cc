@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "console/fatal.h"
@@ -10,17 +9,27 @@
 namespace dos {
 namespace {
 
-// The buffer beneath the records: a few dozen pages of the file, least recently used first
-// to go. A changed page is written back when it goes, on Truncate and on Close.
-inline constexpr size_t kPageSizeBytes = 32 * 1024;
-inline constexpr size_t kPageCount = 48;
+// The buffer beneath the records: a set-associative cache of pages of the file, 2 MiB in all. A page
+// of the file can live only in the kWays slots of its set (page number modulo kSets), the least
+// recently used of them going first, so finding a page is a look at four slots. Many pages keep
+// distant places of the file at hand at once, which is what a shell sort with a large gap needs
+// (it walks back through a chain one gap at a time). A changed
+// page is written back when it goes, on Truncate and on Close, only its changed bytes.
+inline constexpr size_t kPageSizeBytes = 16 * 1024;
+inline constexpr size_t kSets = 32;
+inline constexpr size_t kWays = 4;
 
 struct Page {
   int64_t index = -1;  // page number in the file; -1 when the slot is free
-  std::vector<uint8_t> bytes;
+  std::unique_ptr<uint8_t[]> bytes;
+  // Whether the bytes outside the changed range hold the file's contents. A page that is only
+  // written (an append) is never read from the file.
+  bool loaded = false;
   size_t dirty_begin = 0;  // changed bytes [dirty_begin, dirty_end); empty when clean
   size_t dirty_end = 0;
   uint64_t last_use = 0;
+
+  bool dirty() const { return dirty_end > dirty_begin; }
 };
 
 }  // namespace
@@ -30,40 +39,51 @@ struct RecordFile::State {
   OpenMode mode = OpenMode::kRead;
   size_t record_size = 0;
   int64_t size_bytes = 0;  // including records not yet written back
+  int64_t disk_bytes = 0;  // what the file on disk holds
   int64_t position = 0;    // in records
-  std::vector<Page> pages;
-  std::unordered_map<int64_t, size_t> slot_of_page;
+  std::vector<Page> pages;  // kSets x kWays slots, set by set; empty until first used
   uint64_t use_clock = 0;
-  // The two pages used last: record-at-a-time access mostly alternates between two places.
-  size_t recent[2] = {0, 0};
+  // The two pages used last: the sort's comparisons alternate between two places.
+  Page* last_page = nullptr;
+  Page* previous_page = nullptr;
 
-  void Reset(OpenMode new_mode, int new_record_size, int64_t new_size_bytes) {
+  void Reset(OpenMode new_mode, int new_record_size) {
     mode = new_mode;
     record_size = static_cast<size_t>(std::max(new_record_size, 1));
-    size_bytes = new_size_bytes;
+    size_bytes = disk_bytes = 0;
     position = 0;
+    ForgetPages();
+  }
+
+  void ForgetPages() {
     pages.clear();
-    slot_of_page.clear();
+    pages.shrink_to_fit();
+    last_page = previous_page = nullptr;
     use_clock = 0;
   }
 
+  static int64_t PageStart(const Page& page) {
+    return page.index * static_cast<int64_t>(kPageSizeBytes);
+  }
+
   int WriteBack(Page& page) {
-    if (page.dirty_end <= page.dirty_begin) return 0;
+    if (!page.dirty()) return 0;
     size_t begin = page.dirty_begin;
     size_t length = page.dirty_end - begin;
     page.dirty_begin = page.dirty_end = 0;
-    int error = file.Seek(page.index * static_cast<int64_t>(kPageSizeBytes) +
-                          static_cast<int64_t>(begin));
-    if (error != 0) return error;
+    int64_t at = PageStart(page) + static_cast<int64_t>(begin);
+    if (int error = file.Seek(at); error != 0) return error;
     size_t done = 0;
-    return file.Write(page.bytes.data() + begin, length, &done);
+    int error = file.Write(page.bytes.get() + begin, length, &done);
+    disk_bytes = std::max(disk_bytes, at + static_cast<int64_t>(done));
+    return error;
   }
 
   // Writes every changed page back, in file order.
   int WriteBackAll() {
     std::vector<Page*> dirty;
     for (Page& page : pages) {
-      if (page.dirty_end > page.dirty_begin) dirty.push_back(&page);
+      if (page.dirty()) dirty.push_back(&page);
     }
     std::sort(dirty.begin(), dirty.end(),
               [](const Page* a, const Page* b) { return a->index < b->index; });
@@ -75,57 +95,74 @@ struct RecordFile::State {
     return first_error;
   }
 
-  int FreeSlot(size_t* slot) {
-    if (pages.size() < kPageCount) {
-      pages.emplace_back();
-      pages.back().bytes.resize(kPageSizeBytes);
-      *slot = pages.size() - 1;
-      return 0;
+  // Reads the file's bytes of the page around its changed range.
+  int Load(Page& page) {
+    if (page.loaded) return 0;
+    int64_t start = PageStart(page);
+    size_t wanted = 0;
+    if (start < disk_bytes) {
+      wanted = static_cast<size_t>(std::min<int64_t>(disk_bytes - start, kPageSizeBytes));
     }
-    auto oldest = std::min_element(pages.begin(), pages.end(), [](const Page& a, const Page& b) {
-      return a.last_use < b.last_use;
-    });
-    *slot = static_cast<size_t>(oldest - pages.begin());
-    if (oldest->index >= 0) slot_of_page.erase(oldest->index);
-    int error = WriteBack(*oldest);
-    oldest->index = -1;
-    return error;
+    if (!page.dirty()) {
+      if (int error = ReadInto(start, page.bytes.get(), wanted); error != 0) return error;
+    } else {
+      // Only the bytes around the changed range come from the file.
+      std::unique_ptr<uint8_t[]> fresh = std::make_unique<uint8_t[]>(kPageSizeBytes);
+      if (int error = ReadInto(start, fresh.get(), wanted); error != 0) return error;
+      std::memcpy(fresh.get() + page.dirty_begin, page.bytes.get() + page.dirty_begin,
+                  page.dirty_end - page.dirty_begin);
+      page.bytes.swap(fresh);
+    }
+    page.loaded = true;
+    return 0;
   }
 
-  void Use(size_t slot) {
-    pages[slot].last_use = ++use_clock;
-    if (recent[0] != slot) {
-      recent[1] = recent[0];
-      recent[0] = slot;
-    }
-  }
-
-  int PageAt(int64_t index, Page** page) {
-    for (size_t slot : recent) {
-      if (slot < pages.size() && pages[slot].index == index) {
-        Use(slot);
-        *page = &pages[slot];
-        return 0;
-      }
-    }
-    auto found = slot_of_page.find(index);
-    if (found != slot_of_page.end()) {
-      Use(found->second);
-      *page = &pages[found->second];
-      return 0;
-    }
-    size_t slot = 0;
-    if (int error = FreeSlot(&slot); error != 0) return error;
-    Page& fresh = pages[slot];
+  // Reads `wanted` bytes at `start` into a page buffer and zeros the rest of it.
+  int ReadInto(int64_t start, uint8_t* bytes, size_t wanted) {
     size_t done = 0;
-    int error = file.Seek(index * static_cast<int64_t>(kPageSizeBytes));
-    if (error == 0) error = file.Read(fresh.bytes.data(), kPageSizeBytes, &done);
-    if (error != 0) return error;
-    std::fill(fresh.bytes.begin() + static_cast<std::ptrdiff_t>(done), fresh.bytes.end(), 0);
-    fresh.index = index;
-    slot_of_page[index] = slot;
-    Use(slot);
-    *page = &fresh;
+    if (wanted > 0) {
+      if (int error = file.Seek(start); error != 0) return error;
+      if (int error = file.Read(bytes, wanted, &done); error != 0) return error;
+    }
+    std::memset(bytes + done, 0, kPageSizeBytes - done);
+    return 0;
+  }
+
+  // The page with the given number, in a slot of its set; loaded from the file when `load` is
+  // set.
+  int PageAt(int64_t index, bool load, Page** found) {
+    Page* page = last_page;
+    if (page != nullptr && page->index != index && previous_page != nullptr &&
+        previous_page->index == index) {
+      std::swap(last_page, previous_page);
+      page = last_page;
+      page->last_use = ++use_clock;
+    }
+    if (page == nullptr || page->index != index) {
+      if (pages.empty()) pages.resize(kSets * kWays);
+      Page* set = &pages[static_cast<size_t>(index) % kSets * kWays];
+      page = nullptr;
+      Page* victim = set;
+      for (size_t way = 0; way < kWays; ++way) {
+        if (set[way].index == index) {
+          page = &set[way];
+          break;
+        }
+        if (set[way].last_use < victim->last_use) victim = &set[way];
+      }
+      if (page == nullptr) {
+        if (int error = WriteBack(*victim); error != 0) return error;
+        if (!victim->bytes) victim->bytes = std::make_unique<uint8_t[]>(kPageSizeBytes);
+        victim->index = index;
+        victim->loaded = false;
+        page = victim;
+      }
+      page->last_use = ++use_clock;
+      previous_page = last_page;
+      last_page = page;
+    }
+    *found = page;
+    if (load) return Load(*page);
     return 0;
   }
 
@@ -138,12 +175,20 @@ struct RecordFile::State {
       size_t within = static_cast<size_t>(at % static_cast<int64_t>(kPageSizeBytes));
       size_t length = std::min(size - moved, kPageSizeBytes - within);
       Page* page = nullptr;
-      if (int error = PageAt(index, &page); error != 0) return error;
       if (out != nullptr) {
-        std::memcpy(out + moved, page->bytes.data() + within, length);
+        if (int error = PageAt(index, true, &page); error != 0) return error;
+        std::memcpy(out + moved, page->bytes.get() + within, length);
       } else {
-        std::memcpy(page->bytes.data() + within, in + moved, length);
-        if (page->dirty_end <= page->dirty_begin) {
+        if (int error = PageAt(index, false, &page); error != 0) return error;
+        // An unloaded page can only carry one run of changed bytes; a write apart from it
+        // loads the page first so that the gap between them holds the file's bytes.
+        bool touches = !page->dirty() ||
+                       (within <= page->dirty_end && within + length >= page->dirty_begin);
+        if (!page->loaded && !touches) {
+          if (int error = Load(*page); error != 0) return error;
+        }
+        std::memcpy(page->bytes.get() + within, in + moved, length);
+        if (!page->dirty()) {
           page->dirty_begin = within;
           page->dirty_end = within + length;
         } else {
@@ -178,21 +223,21 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size) {
   if (!state_) state_ = std::make_unique<State>();
   if (is_open()) Close();
-  state_->Reset(mode, record_size, 0);
+  state_->Reset(mode, record_size);
   if (int error = state_->file.Open(dos_name, mode); error != 0) return error;
   int64_t size = 0;
   if (int error = state_->file.Size(&size); error != 0) {
     state_->file.Close();
     return error;
   }
-  state_->size_bytes = size;
+  state_->size_bytes = state_->disk_bytes = size;
   return 0;
 }
 
 int RecordFile::Create(std::string_view dos_name, int record_size) {
   if (!state_) state_ = std::make_unique<State>();
   if (is_open()) Close();
-  state_->Reset(OpenMode::kReadWrite, record_size, 0);
+  state_->Reset(OpenMode::kReadWrite, record_size);
   return state_->file.Create(dos_name);
 }
 
@@ -200,9 +245,7 @@ int RecordFile::Close() {
   if (!is_open()) return console::kErrorFileNotOpen;
   int error = state_->WriteBackAll();
   int close_error = state_->file.Close();
-  state_->pages.clear();
-  state_->pages.shrink_to_fit();
-  state_->slot_of_page.clear();
+  state_->ForgetPages();
   return error != 0 ? error : close_error;
 }
 
@@ -253,16 +296,12 @@ int RecordFile::Truncate() {
   State& s = *state_;
   if (s.mode == OpenMode::kRead) return console::kErrorAccessDenied;
   int error = s.WriteBackAll();
-  for (Page& page : s.pages) {
-    page.index = -1;
-    page.last_use = 0;
-  }
-  s.slot_of_page.clear();
+  s.ForgetPages();
   if (error != 0) return error;
   int64_t new_size = s.PositionBytes();
   if (error = s.file.Seek(new_size); error != 0) return error;
   if (error = s.file.Truncate(); error != 0) return error;
-  s.size_bytes = new_size;
+  s.size_bytes = s.disk_bytes = new_size;
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -118,6 +120,40 @@ TEST(RecordFile, AFullDiskIsReportedWhenTheRecordsAreWrittenBack) {
   int close_error = file.Close();
   SetWriteLimitForTesting(-1);
   EXPECT_EQ(first_error != 0 ? first_error : close_error, 101);
+}
+
+// Writes into a part of the file that was never read (an append, or records apart from each
+// other) must leave the bytes between them as the file holds them.
+TEST(RecordFile, WritesWithoutReadsKeepTheBytesAroundThem) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  RecordFile file;
+  ASSERT_EQ(file.Create("kalvoall.bd", kRecordSize), 0);
+  for (uint32_t i = 0; i < 200; ++i) ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
+  ASSERT_EQ(file.Close(), 0);
+
+  ASSERT_EQ(file.Open("kalvoall.bd", OpenMode::kReadWrite, kRecordSize), 0);
+  const int64_t written[] = {0, 2, 7, 120, 199, 200};
+  for (int64_t k : written) {
+    ASSERT_EQ(file.Seek(k), 0);
+    ASSERT_EQ(file.Write(RecordOf(1000 + static_cast<uint32_t>(k)).data()), 0);
+  }
+  std::vector<uint8_t> record(kRecordSize);
+  ASSERT_EQ(file.Seek(1), 0);
+  ASSERT_EQ(file.Read(record.data()), 0);
+  EXPECT_EQ(record, RecordOf(1));
+  ASSERT_EQ(file.Close(), 0);
+
+  std::string bytes = testutil::ReadFileBytes(dir.Join("kalvoall.bd"));
+  ASSERT_EQ(bytes.size(), 201u * kRecordSize);
+  for (uint32_t k = 0; k <= 200; ++k) {
+    bool rewritten = std::find(std::begin(written), std::end(written), k) != std::end(written);
+    std::vector<uint8_t> expected = RecordOf(rewritten ? 1000 + k : k);
+    ASSERT_EQ(bytes.compare(k * kRecordSize, kRecordSize,
+                            reinterpret_cast<const char*>(expected.data()), kRecordSize),
+              0)
+        << "record " << k;
+  }
 }
 
 }  // namespace
