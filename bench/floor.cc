@@ -21,11 +21,13 @@ namespace {
 constexpr int kUserRecordBytes = 1016;
 constexpr int kNameOffset = 0;
 constexpr int kBirthDateOffset = 896;
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+      .count();
 }
 
 [[noreturn]] void Die(const std::string& what) {
@@ -66,7 +68,8 @@ std::vector<lister::BirthdayEntry> ReadUsers(const std::string& path) {
 void AppendEachEntry(const std::vector<lister::BirthdayEntry>& entries, const std::string& path) {
   bool created = false;
   for (const auto& entry : entries) {
-    int fd = created ? open(path.c_str(), O_RDWR) : open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    int fd =
+        created ? open(path.c_str(), O_RDWR) : open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) Die(path);
     struct stat info;
     if (fstat(fd, &info) != 0) Die(path);
@@ -80,16 +83,17 @@ void AppendEachEntry(const std::vector<lister::BirthdayEntry>& entries, const st
   }
 }
 
-// The shell sort of the complete list, on records in memory, keys made at every comparison.
+// The shell sort of the complete list (same gaps, same key, same order), on records in memory.
 void SortInMemory(std::vector<lister::EntryBytes>& records) {
   int64_t n = static_cast<int64_t>(records.size());
   for (int64_t gap = n / 2; gap > 0; gap /= 2) {
     for (int64_t i = gap + 1; i <= n; ++i) {
       for (int64_t j = i - gap; j > 0; j -= gap) {
         int64_t k = j + gap;
-        lister::BirthdayEntry a = lister::DecodeEntry(records[j - 1].data());
-        lister::BirthdayEntry b = lister::DecodeEntry(records[k - 1].data());
-        if (!(lister::SortKey(a.display_name, 1) > lister::SortKey(b.display_name, 1))) break;
+        if (!lister::SortKeyGreater(lister::SortKeyOfRecord(records[j - 1].data(), 1),
+                                    lister::SortKeyOfRecord(records[k - 1].data(), 1))) {
+          break;
+        }
         std::swap(records[j - 1], records[k - 1]);
       }
     }
@@ -105,7 +109,8 @@ void WriteListing(const std::vector<lister::EntryBytes>& records, const std::str
     bytes += entry.month_name + " " + entry.day_text + "\r\n";
   }
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Die(path);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    Die(path);
   close(fd);
 }
 

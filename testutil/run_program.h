@@ -26,14 +26,23 @@ struct ProgramResult {
   std::string output;
 };
 
-// The directory that ctest names as the build tree (TALVIREN_BUILD_DIR).
+#ifndef TALVIREN_TEST_BUILD_DIR
+#define TALVIREN_TEST_BUILD_DIR "."
+#endif
+#ifndef TALVIREN_TEST_SOURCE_DIR
+#define TALVIREN_TEST_SOURCE_DIR "."
+#endif
+
+// The build tree: TALVIREN_BUILD_DIR when set (ctest sets it), else the tree the test was
+// built in.
 inline std::string BuildDir() {
   const char* dir = std::getenv("TALVIREN_BUILD_DIR");
-  return dir ? dir : ".";
+  return dir ? dir : TALVIREN_TEST_BUILD_DIR;
 }
+// The source tree: TALVIREN_SOURCE_DIR when set, else the tree the test was built from.
 inline std::string SourceDir() {
   const char* dir = std::getenv("TALVIREN_SOURCE_DIR");
-  return dir ? dir : ".";
+  return dir ? dir : TALVIREN_TEST_SOURCE_DIR;
 }
 
 inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,

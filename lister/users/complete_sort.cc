@@ -25,21 +25,6 @@ std::string_view KeyOf(std::string_view display_name, int16_t name_mode) {
   return key.substr(0, kDisplayNameCapacity);
 }
 
-// The key of an entry as it lies in its record: a view into the record's display name.
-std::string_view KeyOfRecord(const EntryBytes& record, int16_t name_mode) {
-  const size_t length = std::min<size_t>(record[kDisplayNameOffset], kDisplayNameCapacity);
-  const std::string_view name(reinterpret_cast<const char*>(&record[kDisplayNameOffset + 1]),
-                              length);
-  return KeyOf(name, name_mode);
-}
-
-// By unsigned character code, no case folding; a key that begins the other comes first.
-bool KeyGreater(std::string_view a, std::string_view b) {
-  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
-    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
-  });
-}
-
 void Mark(uint8_t mark) {
   console::MoveCursor(kMarkColumn, console::CursorRow());
   console::WriteChar(mark);
@@ -72,6 +57,19 @@ std::string SortKey(const std::string& display_name, int16_t name_mode) {
   return std::string(KeyOf(display_name, name_mode));
 }
 
+std::string_view SortKeyOfRecord(const uint8_t* record, int16_t name_mode) {
+  const size_t length = std::min<size_t>(record[kDisplayNameOffset], kDisplayNameCapacity);
+  const std::string_view name(reinterpret_cast<const char*>(&record[kDisplayNameOffset + 1]),
+                              length);
+  return KeyOf(name, name_mode);
+}
+
+bool SortKeyGreater(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
+    return static_cast<uint8_t>(x) < static_cast<uint8_t>(y);
+  });
+}
+
 void SortCompleteFile(dos::RecordFile& file) {
   const int16_t name_mode = TheSettings().name_mode;
   const int64_t n = file.Count();
@@ -89,7 +87,10 @@ void SortCompleteFile(dos::RecordFile& file) {
         ReadAt(file, j - 1, a);
         ReadAt(file, k - 1, b);
         Mark(kComparisonMark);
-        if (!KeyGreater(KeyOfRecord(a, name_mode), KeyOfRecord(b, name_mode))) break;
+        if (!SortKeyGreater(SortKeyOfRecord(a.data(), name_mode),
+                            SortKeyOfRecord(b.data(), name_mode))) {
+          break;
+        }
         SwapEntries(file, j - 1, k - 1, a, b);
       }
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos/record_file.h"
 
@@ -13,6 +14,13 @@ namespace lister {
 // The sort key of a display name: with name mode 2 the whole name; otherwise, when the name
 // holds a blank, the text from its first blank to its end, else the whole name. Cut to 35.
 std::string SortKey(const std::string& display_name, int16_t name_mode);
+
+// The same key as it lies in a 296-byte entry record: a view into the record's display name.
+std::string_view SortKeyOfRecord(const uint8_t* record, int16_t name_mode);
+
+// The key order: by unsigned character code, no case folding; a key that begins the other
+// comes first. True when `a` sorts after `b`.
+bool SortKeyGreater(std::string_view a, std::string_view b);
 
 // Sorts the open complete work file (296-byte records, open for reading and writing) by the
 // key of TheSettings().name_mode. Returns with the file open and the records sorted on disk.

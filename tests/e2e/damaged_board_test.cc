@@ -201,8 +201,13 @@ TEST(DamagedBoard, FullDiskWhilePostingLeavesTheBaseAsItWas) {
   testutil::TempDir temp;
   Board board{temp.path()};
   MakeBoard(board);
+  // A greeting of many text records outgrows the space the small base files already hold in
+  // their last pages.
+  std::string long_greeting;
+  for (int line = 0; line < 60; ++line) long_greeting += std::string(100, 'h') + "\r\n";
+  WriteFileBytes(board.dir + "/RA/HAPPY.TXT", long_greeting);
   BaseSnapshot before = Snapshot(board);
-  auto result = RunOnFullDisk(board, board.base(), 100);
+  auto result = RunOnFullDisk(board, board.base(), 0);
   EXPECT_EQ(result.exit_status, 101) << result.output;
   EXPECT_NE(result.output.find("Runtime error 101 at "), std::string::npos) << result.output;
   Board copied{board.dir};

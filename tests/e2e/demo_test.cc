@@ -39,11 +39,7 @@ constexpr size_t kHeaderBytes = 187;
 
 std::string Tool(const std::string& name) { return testutil::BuildDir() + "/tools/" + name; }
 
-// The source tree as ctest names it, or else as the compiler saw this file.
-std::string SourceDir() {
-  if (std::getenv("TALVIREN_SOURCE_DIR") != nullptr) return testutil::SourceDir();
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().string();
-}
+using testutil::SourceDir;
 
 struct User {
   std::string name;
