@@ -84,6 +84,8 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   bool started() const { return started_; }
+  // The private server's name, for tmux commands of a test's own (tmux -L NAME).
+  std::string server() const { return ShellQuote(server_); }
 
   // The screen as text, one line per row, trailing blanks removed.
   std::vector<std::string> Capture() const {

@@ -12,6 +12,7 @@
 
 #include "testutil/run_program.h"
 #include "testutil/temp_dir.h"
+#include "testutil/tmux.h"
 
 namespace {
 
@@ -228,6 +229,36 @@ TEST(DamagedBoard, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
   EXPECT_EQ(result.exit_status, 101) << result.output;
   EXPECT_NE(result.output.find("Runtime error 101 at "), std::string::npos) << result.output;
   ExpectBaseSound(board, before, "full disk while writing listings");
+}
+
+// An interrupt in the middle of a long sort ends the program and leaves the terminal in its
+// normal modes, with the cursor shown.
+TEST(DamagedBoard, InterruptDuringALongSortRestoresTheTerminal) {
+  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  using namespace std::chrono_literals;
+  testutil::TempDir temp;
+  auto made = testutil::RunProgram({Tool("sampleboard"), temp.path(), "--users", "300000",
+                                    "--seed", "5"},
+                                   ".");
+  ASSERT_EQ(made.exit_status, 0) << made.output;
+  testutil::TmuxSession session("trap : INT; TALVIREN_DRIVE_C=" + testutil::ShellQuote(temp.path()) +
+                                    " " + testutil::ShellQuote(Talviren()) +
+                                    "; s=$?; stty -a > stty.txt; (exit $s)",
+                                temp.path());
+  ASSERT_TRUE(session.started());
+  ASSERT_TRUE(session.WaitForText(">> Sorting Users.. Please Wait..", 120s));
+  session.SendKey("C-c");
+  std::optional<int> status = session.WaitForExit(30s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 130);
+  EXPECT_TRUE(fs::exists(temp.Join("kalvoall.bd"))) << "the interrupt came after the sort";
+  std::string modes = ReadFileBytes(temp.Join("stty.txt"));
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+  EXPECT_EQ(testutil::RunCommand("tmux -L " + session.server() +
+                                 " display-message -p -t main '#{cursor_flag}'")
+                .output,
+            "1\n");
 }
 
 }  // namespace
