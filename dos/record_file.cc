@@ -9,15 +9,18 @@
 namespace dos {
 namespace {
 
-// The buffer beneath the records: a set-associative cache of pages of the file, 2 MiB in all. A page
-// of the file can live only in the kWays slots of its set (page number modulo kSets), the least
-// recently used of them going first, so finding a page is a look at four slots. Many pages keep
-// distant places of the file at hand at once, which is what a shell sort with a large gap needs
-// (it walks back through a chain one gap at a time). A changed
-// page is written back when it goes, on Truncate and on Close, only its changed bytes.
+// The buffer beneath the records: a set-associative cache of pages of the file, 2 MiB in all. A
+// page of the file can live only in the kWays slots of its set (page number modulo kSets), the
+// least recently used of them going first, so finding a page is a look at four slots. Many pages
+// keep distant places of the file at hand at once, which is what a shell sort with a large gap
+// needs (it walks back through a chain one gap at a time). A changed page is written back when it
+// goes, on Truncate and on Close, only its changed bytes.
 inline constexpr size_t kPageSizeBytes = 16 * 1024;
 inline constexpr size_t kSets = 32;
 inline constexpr size_t kWays = 4;
+// A file that is only read, or made afresh, is gone through from start to end: one set of
+// pages (64 KiB) serves it, so that reading the user file does not take the sort's room.
+inline constexpr size_t kSetsForPassingThrough = 1;
 
 struct Page {
   int64_t index = -1;  // page number in the file; -1 when the slot is free
@@ -38,17 +41,19 @@ struct RecordFile::State {
   File file;
   OpenMode mode = OpenMode::kRead;
   size_t record_size = 0;
-  int64_t size_bytes = 0;  // including records not yet written back
-  int64_t disk_bytes = 0;  // what the file on disk holds
-  int64_t position = 0;    // in records
-  std::vector<Page> pages;  // kSets x kWays slots, set by set; empty until first used
+  int64_t size_bytes = 0;   // including records not yet written back
+  int64_t disk_bytes = 0;   // what the file on disk holds
+  int64_t position = 0;     // in records
+  std::vector<Page> pages;  // sets x kWays slots, set by set; empty until first used
+  size_t sets = kSets;
   uint64_t use_clock = 0;
   // The two pages used last: the sort's comparisons alternate between two places.
   Page* last_page = nullptr;
   Page* previous_page = nullptr;
 
-  void Reset(OpenMode new_mode, int new_record_size) {
+  void Reset(OpenMode new_mode, int new_record_size, size_t new_sets) {
     mode = new_mode;
+    sets = new_sets;
     record_size = static_cast<size_t>(std::max(new_record_size, 1));
     size_bytes = disk_bytes = 0;
     position = 0;
@@ -139,8 +144,8 @@ struct RecordFile::State {
       page->last_use = ++use_clock;
     }
     if (page == nullptr || page->index != index) {
-      if (pages.empty()) pages.resize(kSets * kWays);
-      Page* set = &pages[static_cast<size_t>(index) % kSets * kWays];
+      if (pages.empty()) pages.resize(sets * kWays);
+      Page* set = &pages[static_cast<size_t>(index) % sets * kWays];
       page = nullptr;
       Page* victim = set;
       for (size_t way = 0; way < kWays; ++way) {
@@ -182,8 +187,8 @@ struct RecordFile::State {
         if (int error = PageAt(index, false, &page); error != 0) return error;
         // An unloaded page can only carry one run of changed bytes; a write apart from it
         // loads the page first so that the gap between them holds the file's bytes.
-        bool touches = !page->dirty() ||
-                       (within <= page->dirty_end && within + length >= page->dirty_begin);
+        bool touches =
+            !page->dirty() || (within <= page->dirty_end && within + length >= page->dirty_begin);
         if (!page->loaded && !touches) {
           if (int error = Load(*page); error != 0) return error;
         }
@@ -223,7 +228,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size) {
   if (!state_) state_ = std::make_unique<State>();
   if (is_open()) Close();
-  state_->Reset(mode, record_size);
+  state_->Reset(mode, record_size, mode == OpenMode::kReadWrite ? kSets : kSetsForPassingThrough);
   if (int error = state_->file.Open(dos_name, mode); error != 0) return error;
   int64_t size = 0;
   if (int error = state_->file.Size(&size); error != 0) {
@@ -237,7 +242,7 @@ int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size) 
 int RecordFile::Create(std::string_view dos_name, int record_size) {
   if (!state_) state_ = std::make_unique<State>();
   if (is_open()) Close();
-  state_->Reset(OpenMode::kReadWrite, record_size);
+  state_->Reset(OpenMode::kReadWrite, record_size, kSetsForPassingThrough);
   return state_->file.Create(dos_name);
 }
 

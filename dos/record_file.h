@@ -4,7 +4,8 @@
 // Records pass through a buffer of fixed size beneath this interface, so that reading and
 // writing records one at a time does not cost a system call each; Close writes every changed
 // record back, and so does every operation that needs the file's real state (Truncate).
-// Memory use does not depend on the file's size.
+// Memory use does not depend on the file's size: 2 MiB for a file opened for reading and
+// writing, 64 KiB for one opened for reading or created.
 #ifndef DOS_RECORD_FILE_H_
 #define DOS_RECORD_FILE_H_
 
