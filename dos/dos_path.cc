@@ -56,26 +56,42 @@ std::optional<std::string> FindName(const std::string& directory, const std::str
   return std::nullopt;
 }
 
+// Splits off the drive prefix: the host directory the path starts from ("" for the current
+// directory), or std::nullopt for a drive without its variable.
+std::optional<std::string> StartDirectory(std::string_view& dos_path, const HostView& host) {
+  if (dos_path.size() >= 2 && dos_path[1] == ':' && AsciiUpper(dos_path[0]) >= 'A' &&
+      AsciiUpper(dos_path[0]) <= 'Z') {
+    std::optional<std::string> drive_root =
+        host.Environment(std::string(kDriveVariablePrefix) + AsciiUpper(dos_path[0]));
+    if (!drive_root || drive_root->empty()) return std::nullopt;
+    dos_path.remove_prefix(2);
+    return drive_root;
+  }
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) return std::string("/");
+  return std::string();
+}
+
 }  // namespace
+
+std::optional<std::string> LiteralHostPath(std::string_view dos_path, const HostView& host) {
+  std::optional<std::string> directory = StartDirectory(dos_path, host);
+  if (!directory) return std::nullopt;
+  for (const std::string& component : SplitComponents(dos_path)) {
+    *directory = Join(*directory, component);
+  }
+  return directory;
+}
 
 // Both uses take an existing match of the last name first and the name as written otherwise;
 // only the open that follows differs.
 MappedPath MapDosPath(std::string_view dos_path, PathUse, const HostView& host) {
   MappedPath result;
-  std::string directory;
-  if (dos_path.size() >= 2 && dos_path[1] == ':' && AsciiUpper(dos_path[0]) >= 'A' &&
-      AsciiUpper(dos_path[0]) <= 'Z') {
-    std::optional<std::string> drive_root =
-        host.Environment(std::string(kDriveVariablePrefix) + AsciiUpper(dos_path[0]));
-    if (!drive_root || drive_root->empty()) {
-      result.dos_error = console::kErrorPathNotFound;
-      return result;
-    }
-    directory = *drive_root;
-    dos_path.remove_prefix(2);
-  } else if (!dos_path.empty() && IsSeparator(dos_path[0])) {
-    directory = "/";
+  std::optional<std::string> start = StartDirectory(dos_path, host);
+  if (!start) {
+    result.dos_error = console::kErrorPathNotFound;
+    return result;
   }
+  std::string directory = *start;
 
   std::vector<std::string> components = SplitComponents(dos_path);
   bool names_directory = !dos_path.empty() && IsSeparator(dos_path.back());

@@ -44,6 +44,11 @@ struct MappedPath {
   std::string host_path;  // the host path to use when dos_error is 0
 };
 
+// The host path with every name as written (the drive mapped, separators folded): what
+// MapDosPath gives when each name exists exactly so. std::nullopt for a drive without its
+// variable.
+std::optional<std::string> LiteralHostPath(std::string_view dos_path, const HostView& host);
+
 // Maps a DOS path onto a host path. With kExisting and a missing last component the result
 // is the path as written (opening it then fails with 2).
 MappedPath MapDosPath(std::string_view dos_path, PathUse use, const HostView& host);

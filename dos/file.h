@@ -38,6 +38,11 @@ class File {
   // Writes at the current position; `*done` is how many bytes were stored. A write that stores
   // fewer bytes than given returns 101.
   int Write(const void* buffer, size_t size, size_t* done);
+  // The same at a given byte position; the current position is not used or moved.
+  int ReadAt(int64_t position, void* buffer, size_t size, size_t* done);
+  int WriteAt(int64_t position, const void* buffer, size_t size, size_t* done);
+  // The file's size when it was opened (0 after Create).
+  int64_t opened_size() const { return opened_size_; }
   int Seek(int64_t position);
   int SeekToEnd();
   int Size(int64_t* size);
@@ -46,7 +51,10 @@ class File {
   int Truncate();
 
  private:
+  int Store(const void* buffer, size_t size, int64_t position, size_t* done);
+
   int fd_ = -1;
+  int64_t opened_size_ = 0;
   std::string dos_name_;
 };
 

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "console/fatal.h"
@@ -29,12 +31,15 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), dos_name_(std::move(other.dos_name_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      opened_size_(other.opened_size_),
+      dos_name_(std::move(other.dos_name_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    opened_size_ = other.opened_size_;
     dos_name_ = std::move(other.dos_name_);
   }
   return *this;
@@ -43,11 +48,20 @@ File& File::operator=(File&& other) noexcept {
 int File::Open(std::string_view dos_name, OpenMode mode) {
   if (fd_ >= 0) Close();
   dos_name_ = dos_name;
-  MappedPath mapped = MapDosPath(dos_name, PathUse::kExisting, RealHost());
-  if (mapped.dos_error != 0) return mapped.dos_error;
   int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  int fd = ::open(mapped.host_path.c_str(), flags);
-  if (fd < 0) return LastHostError();
+  // Every name exactly as written is what the case-insensitive lookup would find first; trying
+  // it saves looking at each directory on the way (a file is opened once per listed user).
+  int fd = -1;
+  if (std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost())) {
+    fd = ::open(literal->c_str(), flags);
+    if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return LastHostError();
+  }
+  if (fd < 0) {
+    MappedPath mapped = MapDosPath(dos_name, PathUse::kExisting, RealHost());
+    if (mapped.dos_error != 0) return mapped.dos_error;
+    fd = ::open(mapped.host_path.c_str(), flags);
+    if (fd < 0) return LastHostError();
+  }
   // Linux opens a directory for reading; DOS refuses it.
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -55,6 +69,7 @@ int File::Open(std::string_view dos_name, OpenMode mode) {
     return console::kErrorAccessDenied;
   }
   fd_ = fd;
+  opened_size_ = static_cast<int64_t>(info.st_size);
   return 0;
 }
 
@@ -66,6 +81,7 @@ int File::Create(std::string_view dos_name) {
   int fd = ::open(mapped.host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return LastHostError();
   fd_ = fd;
+  opened_size_ = 0;
   return 0;
 }
 
@@ -93,6 +109,15 @@ int File::Read(void* buffer, size_t size, size_t* done) {
 }
 
 int File::Write(const void* buffer, size_t size, size_t* done) {
+  return Store(buffer, size, -1, done);
+}
+
+int File::WriteAt(int64_t position, const void* buffer, size_t size, size_t* done) {
+  return Store(buffer, size, position, done);
+}
+
+// Writes at `position`, or at the current position when it is negative.
+int File::Store(const void* buffer, size_t size, int64_t position, size_t* done) {
   *done = 0;
   if (fd_ < 0) return console::kErrorFileNotOpen;
   size_t allowed = size;
@@ -101,7 +126,9 @@ int File::Write(const void* buffer, size_t size, size_t* done) {
     allowed = static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(size)));
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (*done < allowed) {
-    ssize_t put = ::write(fd_, bytes + *done, allowed - *done);
+    ssize_t put = position < 0 ? ::write(fd_, bytes + *done, allowed - *done)
+                               : ::pwrite(fd_, bytes + *done, allowed - *done,
+                                          static_cast<off_t>(position) + static_cast<off_t>(*done));
     if (put < 0) {
       if (errno == EINTR) continue;
       if (limit >= 0) limit -= static_cast<int64_t>(*done);
@@ -112,6 +139,23 @@ int File::Write(const void* buffer, size_t size, size_t* done) {
   }
   if (limit >= 0) limit -= static_cast<int64_t>(*done);
   return *done < size ? console::kErrorDiskWrite : 0;
+}
+
+int File::ReadAt(int64_t position, void* buffer, size_t size, size_t* done) {
+  *done = 0;
+  if (fd_ < 0) return console::kErrorFileNotOpen;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (*done < size) {
+    ssize_t got = ::pread(fd_, bytes + *done, size - *done,
+                          static_cast<off_t>(position) + static_cast<off_t>(*done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return LastHostError();
+    }
+    if (got == 0) break;
+    *done += static_cast<size_t>(got);
+  }
+  return 0;
 }
 
 int File::Seek(int64_t position) {

@@ -77,9 +77,8 @@ struct RecordFile::State {
     size_t length = page.dirty_end - begin;
     page.dirty_begin = page.dirty_end = 0;
     int64_t at = PageStart(page) + static_cast<int64_t>(begin);
-    if (int error = file.Seek(at); error != 0) return error;
     size_t done = 0;
-    int error = file.Write(page.bytes.get() + begin, length, &done);
+    int error = file.WriteAt(at, page.bytes.get() + begin, length, &done);
     disk_bytes = std::max(disk_bytes, at + static_cast<int64_t>(done));
     return error;
   }
@@ -112,7 +111,7 @@ struct RecordFile::State {
       if (int error = ReadInto(start, page.bytes.get(), wanted); error != 0) return error;
     } else {
       // Only the bytes around the changed range come from the file.
-      std::unique_ptr<uint8_t[]> fresh = std::make_unique<uint8_t[]>(kPageSizeBytes);
+      std::unique_ptr<uint8_t[]> fresh = std::make_unique_for_overwrite<uint8_t[]>(kPageSizeBytes);
       if (int error = ReadInto(start, fresh.get(), wanted); error != 0) return error;
       std::memcpy(fresh.get() + page.dirty_begin, page.bytes.get() + page.dirty_begin,
                   page.dirty_end - page.dirty_begin);
@@ -126,8 +125,7 @@ struct RecordFile::State {
   int ReadInto(int64_t start, uint8_t* bytes, size_t wanted) {
     size_t done = 0;
     if (wanted > 0) {
-      if (int error = file.Seek(start); error != 0) return error;
-      if (int error = file.Read(bytes, wanted, &done); error != 0) return error;
+      if (int error = file.ReadAt(start, bytes, wanted, &done); error != 0) return error;
     }
     std::memset(bytes + done, 0, kPageSizeBytes - done);
     return 0;
@@ -157,7 +155,10 @@ struct RecordFile::State {
       }
       if (page == nullptr) {
         if (int error = WriteBack(*victim); error != 0) return error;
-        if (!victim->bytes) victim->bytes = std::make_unique<uint8_t[]>(kPageSizeBytes);
+        if (!victim->bytes) {
+          // Bytes of a page are read from the file or written before they are used.
+          victim->bytes = std::make_unique_for_overwrite<uint8_t[]>(kPageSizeBytes);
+        }
         victim->index = index;
         victim->loaded = false;
         page = victim;
@@ -173,6 +174,7 @@ struct RecordFile::State {
 
   // Copies `size` bytes at byte `offset` out of the pages (into `out`) or into them (from `in`).
   int Transfer(int64_t offset, uint8_t* out, const uint8_t* in, size_t size) {
+    if (TransferWithinRecentPage(offset, out, in, size)) return 0;
     size_t moved = 0;
     while (moved < size) {
       int64_t at = offset + static_cast<int64_t>(moved);
@@ -206,6 +208,35 @@ struct RecordFile::State {
     return 0;
   }
 
+  // The common case, kept short: the bytes lie whole in one of the two pages used last, and
+  // that page holds the file's contents.
+  bool TransferWithinRecentPage(int64_t offset, uint8_t* out, const uint8_t* in, size_t size) {
+    const int64_t index = offset / static_cast<int64_t>(kPageSizeBytes);
+    const size_t within = static_cast<size_t>(offset % static_cast<int64_t>(kPageSizeBytes));
+    if (within + size > kPageSizeBytes) return false;
+    Page* page = last_page;
+    if (page == nullptr || page->index != index) {
+      page = previous_page;
+      if (page == nullptr || page->index != index) return false;
+      std::swap(last_page, previous_page);
+      page->last_use = ++use_clock;
+    }
+    if (!page->loaded) return false;
+    if (out != nullptr) {
+      std::memcpy(out, page->bytes.get() + within, size);
+      return true;
+    }
+    std::memcpy(page->bytes.get() + within, in, size);
+    if (!page->dirty()) {
+      page->dirty_begin = within;
+      page->dirty_end = within + size;
+    } else {
+      page->dirty_begin = std::min(page->dirty_begin, within);
+      page->dirty_end = std::max(page->dirty_end, within + size);
+    }
+    return true;
+  }
+
   int64_t PositionBytes() const { return position * static_cast<int64_t>(record_size); }
 };
 
@@ -230,12 +261,7 @@ int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size) 
   if (is_open()) Close();
   state_->Reset(mode, record_size, mode == OpenMode::kReadWrite ? kSets : kSetsForPassingThrough);
   if (int error = state_->file.Open(dos_name, mode); error != 0) return error;
-  int64_t size = 0;
-  if (int error = state_->file.Size(&size); error != 0) {
-    state_->file.Close();
-    return error;
-  }
-  state_->size_bytes = state_->disk_bytes = size;
+  state_->size_bytes = state_->disk_bytes = state_->file.opened_size();
   return 0;
 }
 
