@@ -30,14 +30,15 @@ void Mark(uint8_t mark) {
   console::WriteChar(mark);
 }
 
+// The file's name is looked up only on a failure: these run millions of times on a big board.
 void ReadAt(dos::RecordFile& file, int64_t record, EntryBytes& into) {
-  dos::OrFail(file.Seek(record), "seek", file.name());
-  dos::OrFail(file.Read(into.data()), "read", file.name());
+  if (int error = file.Seek(record); error != 0) dos::OrFail(error, "seek", file.name());
+  if (int error = file.Read(into.data()); error != 0) dos::OrFail(error, "read", file.name());
 }
 
 void WriteAt(dos::RecordFile& file, int64_t record, const EntryBytes& from) {
-  dos::OrFail(file.Seek(record), "seek", file.name());
-  dos::OrFail(file.Write(from.data()), "write", file.name());
+  if (int error = file.Seek(record); error != 0) dos::OrFail(error, "seek", file.name());
+  if (int error = file.Write(from.data()); error != 0) dos::OrFail(error, "write", file.name());
 }
 
 // Exchanges the records at positions a and b (from 0), reading both again through the
