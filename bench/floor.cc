@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,33 +36,33 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
   std::exit(1);
 }
 
-std::string ReadWholeFile(const std::string& path) {
+// Reads the user file once, in blocks of whole records, into the entries to list.
+std::vector<lister::BirthdayEntry> ReadUsers(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) Die(path);
-  std::string bytes;
-  char buffer[1 << 16];
+  std::vector<lister::BirthdayEntry> entries;
+  std::vector<uint8_t> block(static_cast<size_t>(kUserRecordBytes) * 64);
+  size_t filled = 0;
   for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
+    ssize_t got = read(fd, block.data() + filled, block.size() - filled);
     if (got < 0) Die(path);
+    filled += static_cast<size_t>(got);
+    size_t at = 0;
+    for (; at + kUserRecordBytes <= filled; at += kUserRecordBytes) {
+      const uint8_t* record = block.data() + at;
+      lister::BirthdayEntry entry;
+      entry.display_name = dos::ReadCountedString(record + kNameOffset, 35);
+      int month = (record[kBirthDateOffset + 1] - '0') * 10 + (record[kBirthDateOffset + 2] - '0');
+      if (month >= 1 && month <= 12) entry.month_name = kMonths[month - 1];
+      entry.day_text.assign(reinterpret_cast<const char*>(record + kBirthDateOffset + 4), 2);
+      entries.push_back(std::move(entry));
+    }
+    std::copy(block.begin() + static_cast<std::ptrdiff_t>(at),
+              block.begin() + static_cast<std::ptrdiff_t>(filled), block.begin());
+    filled -= at;
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
   }
   close(fd);
-  return bytes;
-}
-
-std::vector<lister::BirthdayEntry> ReadUsers(const std::string& path) {
-  std::string bytes = ReadWholeFile(path);
-  std::vector<lister::BirthdayEntry> entries;
-  for (size_t at = 0; at + kUserRecordBytes <= bytes.size(); at += kUserRecordBytes) {
-    const auto* record = reinterpret_cast<const uint8_t*>(bytes.data() + at);
-    lister::BirthdayEntry entry;
-    entry.display_name = dos::ReadCountedString(record + kNameOffset, 35);
-    int month = (record[kBirthDateOffset + 1] - '0') * 10 + (record[kBirthDateOffset + 2] - '0');
-    if (month >= 1 && month <= 12) entry.month_name = kMonths[month - 1];
-    entry.day_text.assign(reinterpret_cast<const char*>(record + kBirthDateOffset + 4), 2);
-    entries.push_back(entry);
-  }
   return entries;
 }
 
