@@ -30,6 +30,7 @@ struct Page {
   bool loaded = false;
   size_t dirty_begin = 0;  // changed bytes [dirty_begin, dirty_end); empty when clean
   size_t dirty_end = 0;
+  bool listed = false;  // in the file's list of pages that may hold changes
   uint64_t last_use = 0;
 
   bool dirty() const { return dirty_end > dirty_begin; }
@@ -41,10 +42,14 @@ struct RecordFile::State {
   File file;
   OpenMode mode = OpenMode::kRead;
   size_t record_size = 0;
-  int64_t size_bytes = 0;   // including records not yet written back
-  int64_t disk_bytes = 0;   // what the file on disk holds
-  int64_t position = 0;     // in records
-  std::vector<Page> pages;  // sets x kWays slots, set by set; empty until first used
+  int64_t size_bytes = 0;  // including records not yet written back
+  int64_t disk_bytes = 0;  // what the file on disk holds
+  int64_t position = 0;    // in records
+  // `sets` sets of kWays slots; a set is made when a page first falls into it.
+  std::vector<std::unique_ptr<Page[]>> slots_of_set;
+  // The slots that took changes since the last WriteBackAll, each once: closing a file that got
+  // one record (an append) looks at that page alone.
+  std::vector<Page*> changed;
   size_t sets = kSets;
   uint64_t use_clock = 0;
   // The two pages used last: the sort's comparisons alternate between two places.
@@ -61,8 +66,9 @@ struct RecordFile::State {
   }
 
   void ForgetPages() {
-    pages.clear();
-    pages.shrink_to_fit();
+    changed.clear();
+    slots_of_set.clear();
+    slots_of_set.shrink_to_fit();
     last_page = previous_page = nullptr;
     use_clock = 0;
   }
@@ -85,18 +91,30 @@ struct RecordFile::State {
 
   // Writes every changed page back, in file order.
   int WriteBackAll() {
-    std::vector<Page*> dirty;
-    for (Page& page : pages) {
-      if (page.dirty()) dirty.push_back(&page);
-    }
-    std::sort(dirty.begin(), dirty.end(),
+    std::sort(changed.begin(), changed.end(),
               [](const Page* a, const Page* b) { return a->index < b->index; });
     int first_error = 0;
-    for (Page* page : dirty) {
+    for (Page* page : changed) {
+      page->listed = false;
       int error = WriteBack(*page);
       if (first_error == 0) first_error = error;
     }
+    changed.clear();
     return first_error;
+  }
+
+  void MarkChanged(Page& page, size_t within, size_t length) {
+    if (!page.dirty()) {
+      page.dirty_begin = within;
+      page.dirty_end = within + length;
+    } else {
+      page.dirty_begin = std::min(page.dirty_begin, within);
+      page.dirty_end = std::max(page.dirty_end, within + length);
+    }
+    if (!page.listed) {
+      page.listed = true;
+      changed.push_back(&page);
+    }
   }
 
   // Reads the file's bytes of the page around its changed range.
@@ -142,8 +160,10 @@ struct RecordFile::State {
       page->last_use = ++use_clock;
     }
     if (page == nullptr || page->index != index) {
-      if (pages.empty()) pages.resize(sets * kWays);
-      Page* set = &pages[static_cast<size_t>(index) % sets * kWays];
+      if (slots_of_set.empty()) slots_of_set.resize(sets);
+      std::unique_ptr<Page[]>& slots = slots_of_set[static_cast<size_t>(index) % sets];
+      if (!slots) slots = std::make_unique<Page[]>(kWays);
+      Page* set = slots.get();
       page = nullptr;
       Page* victim = set;
       for (size_t way = 0; way < kWays; ++way) {
@@ -195,13 +215,7 @@ struct RecordFile::State {
           if (int error = Load(*page); error != 0) return error;
         }
         std::memcpy(page->bytes.get() + within, in + moved, length);
-        if (!page->dirty()) {
-          page->dirty_begin = within;
-          page->dirty_end = within + length;
-        } else {
-          page->dirty_begin = std::min(page->dirty_begin, within);
-          page->dirty_end = std::max(page->dirty_end, within + length);
-        }
+        MarkChanged(*page, within, length);
       }
       moved += length;
     }
@@ -227,13 +241,7 @@ struct RecordFile::State {
       return true;
     }
     std::memcpy(page->bytes.get() + within, in, size);
-    if (!page->dirty()) {
-      page->dirty_begin = within;
-      page->dirty_end = within + size;
-    } else {
-      page->dirty_begin = std::min(page->dirty_begin, within);
-      page->dirty_end = std::max(page->dirty_end, within + size);
-    }
+    MarkChanged(*page, within, size);
     return true;
   }
 
