@@ -1,5 +1,7 @@
 #include "console/text_layout.h"
 
+#include <algorithm>
+
 namespace console {
 namespace {
 
@@ -22,7 +24,8 @@ std::string CenterInWidth(std::string_view text, int width) {
   int start = RoundedHalf(width) - RoundedHalf(static_cast<int>(text.size()));
   if (start < 1) start = 1;
   std::string line(kLineWidth, ' ');
-  line.insert(static_cast<size_t>(start - 1), text);
+  // A start beyond the line puts the whole text past column 80, where the cut drops it.
+  line.insert(std::min(static_cast<size_t>(start - 1), kLineWidth), text);
   line.resize(kLineWidth);
   return FitToWidth(line, width);
 }

@@ -40,6 +40,10 @@ TEST(CenterInWidthTest, MatchesTheWorkedTable) {
       {"abc", 0, ""},
       {"abc", -5, ""},
       {"abcd", 90, Blanks(42) + "abcd" + Blanks(34)},
+      {"abcd", 160, Blanks(77) + "abc"},
+      {"abcd", 168, Blanks(80)},
+      {"", 200, Blanks(80)},
+      {"abcd", 32767, Blanks(80)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CenterInWidth(c.text, c.width), c.expected)
