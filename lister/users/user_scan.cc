@@ -107,8 +107,10 @@ bool ScanUserFile(const std::string& monthly_base, const std::string& bbs_name,
 
   // A complete work file from an interrupted run must not be listed as this run's.
   EraseLeftoverWorkFile(kCompleteWorkFile);
-  dos::RecordFile monthly;
-  dos::OrFail(monthly.Create(kMonthlyWorkFile, kEntrySizeBytes), "create", kMonthlyWorkFile);
+  // Written straight through rather than through a record buffer: when a later record ends
+  // the run, the monthly work file holds every entry written before it.
+  dos::File monthly;
+  dos::OrFail(monthly.Create(kMonthlyWorkFile), "create", kMonthlyWorkFile);
 
   bool complete_file_created = false;
   std::array<uint8_t, kUserRecordSizeBytes> record{};
@@ -128,7 +130,8 @@ bool ScanUserFile(const std::string& monthly_base, const std::string& bbs_name,
     complete_file_created = true;
     if (user.birth_month == today.month) {
       const EntryBytes bytes = EncodeEntry(user.entry);
-      dos::OrFail(monthly.Write(bytes.data()), "write", kMonthlyWorkFile);
+      size_t stored = 0;
+      dos::OrFail(monthly.Write(bytes.data(), bytes.size(), &stored), "write", kMonthlyWorkFile);
     }
   } while (bytes_read < user_file_bytes);
 

@@ -248,15 +248,22 @@ TEST_F(UserScanTest, ATrailingPartialRecordFailsWithError100AfterTheWholeRecords
     const char* what;
     std::string bytes;
     size_t entries_before;
+    size_t monthly_before;
   };
   const Case cases[] = {
-      {"empty file", "", 0},
-      {"partial record only", std::string(500, 'x'), 0},
+      {"empty file", "", 0, 0},
+      {"partial record only", std::string(500, 'x'), 0, 0},
       {"two records and a partial one",
        UserFileBytes({{"Aa One", "", 0, "07-14-62"}, {"Bb Two", "", 0, "03-01-62"}}) +
            std::string(1015, 'x'),
-       2},
+       2, 1},
   };
+  // The run ends where the failure rule is called: what is on disk then is what stays.
+  std::string monthly_at_failure;
+  console::SetFailureHandlerForTesting([&](int error, std::string_view location) {
+    monthly_at_failure = testutil::ReadFileBytes(dir_.Join("kalvo.dat"));
+    throw RunFailed{error, std::string(location)};
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir_.Join("kalvoall.bd"));
@@ -269,6 +276,7 @@ TEST_F(UserScanTest, ATrailingPartialRecordFailsWithError100AfterTheWholeRecords
       EXPECT_NE(failed.location.find("BBS\\users.bbs"), std::string::npos) << failed.location;
     }
     EXPECT_EQ(Complete().size(), c.entries_before);
+    EXPECT_EQ(monthly_at_failure.size(), c.monthly_before * kEntrySizeBytes);
   }
 }
 
