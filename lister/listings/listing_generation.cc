@@ -94,7 +94,7 @@ void ShowEmpty(std::string_view listing_title, std::string_view note) {
 // Lists the sorted complete work file and copies today's entries into the daily work file.
 // Without a complete work file (nobody passed the group filter) the listing keeps its header
 // alone and nothing is shown.
-void WriteCompleteListing(dos::RecordFile& daily_file, const std::string& complete_base,
+void WriteCompleteListing(dos::File& daily_file, const std::string& complete_base,
                           const std::string& bbs_name, const ColorScheme& colors) {
   ListingPair pair;
   CreatePair(pair, complete_base, bbs_name, kCompleteList, colors);
@@ -113,7 +113,9 @@ void WriteCompleteListing(dos::RecordFile& daily_file, const std::string& comple
       const BirthdayEntry entry = DecodeEntry(record.data());
       WriteEntryLine(pair.ans_file, pair.asc_file, entry, colors);
       if (entry.is_today != 0) {
-        dos::OrFail(daily_file.Write(record.data()), "write", daily_file.name());
+        size_t stored = 0;
+        dos::OrFail(daily_file.Write(record.data(), record.size(), &stored), "write",
+                    daily_file.name());
       }
     }
     CloseAndEraseWorkFile(complete_file);
@@ -158,9 +160,10 @@ void WriteMonthlyListing(const std::string& monthly_base, const std::string& bbs
 }
 
 // Lists the daily work file in its own order, the sorted order of the complete listing.
-void WriteDailyListing(dos::RecordFile& daily_file, const std::string& bbs_name,
+void WriteDailyListing(dos::File& daily_work_file, const std::string& bbs_name,
                        const ColorScheme& colors) {
-  dos::OrFail(daily_file.Close(), "close", kDailyWorkFile);
+  dos::OrFail(daily_work_file.Close(), "close", kDailyWorkFile);
+  dos::RecordFile daily_file;
   OpenWorkFile(daily_file, kDailyWorkFile, dos::OpenMode::kRead);
   ListingPair pair;
   CreatePair(pair, TheSettings().daily_base, bbs_name, kDailyList, colors);
@@ -186,8 +189,10 @@ void WriteDailyListing(dos::RecordFile& daily_file, const std::string& bbs_name,
 void GenerateListings(const std::string& bbs_name, const std::string& monthly_base,
                       const std::string& complete_base, const ColorScheme& colors) {
   const Settings& settings = TheSettings();
-  dos::RecordFile daily_file;
-  dos::OrFail(daily_file.Create(kDailyWorkFile, kEntrySizeBytes), "create", kDailyWorkFile);
+  // Written straight through rather than through a record buffer: when a later step ends the
+  // run, the daily work file holds every entry written before it.
+  dos::File daily_file;
+  dos::OrFail(daily_file.Create(kDailyWorkFile), "create", kDailyWorkFile);
 
   WriteCompleteListing(daily_file, complete_base, bbs_name, colors);
   if (settings.monthly_list_configured) WriteMonthlyListing(monthly_base, bbs_name, colors);

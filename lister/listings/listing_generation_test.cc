@@ -317,6 +317,12 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
   WriteCompleteWorkFile({Entry("Aa Aa", "05", 1)});
   WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "05", 1)});
 
+  // The run ends where the failure rule is called: what is on disk then is what stays.
+  std::string daily_at_failure;
+  console::SetFailureHandlerForTesting([&](int number, std::string_view location) {
+    daily_at_failure = Read(kDailyWorkFile);
+    throw RunFailed{number, std::string(location)};
+  });
   int error_number = 0;
   try {
     GenerateListings("Test Board", "NOSUCH\\MONTH", "ALL", colors_);
@@ -329,6 +335,9 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
   ExpectPairEnds("ALL");
   EXPECT_FALSE(Exists(kCompleteWorkFile));
   EXPECT_TRUE(Exists(kMonthlyWorkFile));
+  EXPECT_EQ(daily_at_failure, std::string(reinterpret_cast<const char*>(
+                                              EncodeEntry(Entry("Aa Aa", "05", 1)).data()),
+                                          kEntrySizeBytes));
   EXPECT_FALSE(Exists("TODAY.ASC"));
 }
 
