@@ -81,24 +81,42 @@ void LogRenderer::LogPendingRows(const Screen& screen) {
 
 void LogRenderer::AppendRow(const Screen& screen, int row, std::string& out) {
   RowState& state = Row(row);
+  const bool was_logged = state.has_logged;
   std::array<uint8_t, kScreenColumns> shown{};
-  bool changed = false;
-  int length = 0;
+  int first_changed = 0;
+  int last_changed = 0;
+  bool changed_to_visible = false;
   for (int column = 1; column <= kScreenColumns; ++column) {
     const auto index = static_cast<size_t>(column - 1);
     const uint8_t ch = CellAt(screen, column, row).ch;
-    const bool same = state.has_logged && ch == state.logged[index];
-    shown[index] = same ? kBlank : ch;
-    if (!same) changed = true;
-    if (shown[index] != kBlank) length = column;
+    shown[index] = ch;
+    if (!was_logged || ch != state.logged[index]) {
+      if (first_changed == 0) first_changed = column;
+      last_changed = column;
+      if (ch != kBlank) changed_to_visible = true;
+    }
     state.logged[index] = ch;
   }
-  const bool was_logged = state.has_logged;
   state.has_logged = true;
   state.pending = false;
-  // A redrawn row whose changes are all blanks adds nothing to the record.
-  if (was_logged && (!changed || length == 0)) return;
-  for (int i = 0; i < length; ++i) AppendCp437AsUtf8(out, shown[static_cast<size_t>(i)]);
+  if (!was_logged) {
+    first_changed = 1;
+    last_changed = kScreenColumns;
+  } else if (!changed_to_visible) {
+    // A redrawn row whose changes are all blanks adds nothing to the record.
+    return;
+  }
+  // A redrawn row shows the span from its first to its last changed cell, as the screen shows
+  // it: the old text to its left and right is not repeated, and cells inside the span that
+  // happen to hold the same character as before (a frame drawn over a rule) are kept.
+  int length = 0;
+  for (int column = first_changed; column <= last_changed; ++column) {
+    if (shown[static_cast<size_t>(column - 1)] != kBlank) length = column;
+  }
+  for (int column = 1; column <= length; ++column) {
+    AppendCp437AsUtf8(out,
+                      column < first_changed ? kBlank : shown[static_cast<size_t>(column - 1)]);
+  }
   out.push_back('\n');
 }
 

@@ -10,10 +10,10 @@
 // - at the end, every row not yet logged.
 // A row is pending when it was written to or a line end left it since it was last logged. Rows
 // are logged with trailing blanks trimmed; a row that was logged before and then partly redrawn
-// (a box drawn over old messages) shows only the cells changed since, so that old text is not
-// repeated; a row identical to what was last logged for it is not logged again. Overwritten
-// cells thus collapse to their last state, and an empty line that the program wrote is an
-// empty line of the log.
+// (a box drawn over old messages) shows the span from its first to its last cell changed since,
+// with blanks to the left of it, so that old text is not repeated; a row identical to what was
+// last logged for it is not logged again. Overwritten cells thus collapse to their last state,
+// and an empty line that the program wrote is an empty line of the log.
 #ifndef CONSOLE_LOG_RENDERER_H_
 #define CONSOLE_LOG_RENDERER_H_
 

@@ -112,6 +112,21 @@ TEST_F(LogRendererTest, ARedrawnRowShowsOnlyItsChangedCells) {
   EXPECT_EQ(log_, "first row of text\nsecond row\nFIRST\n");
 }
 
+// The colour sample's box in the setup is drawn over the chart's last rule and courtesy line:
+// the frame's top border has the rule's characters in the same cells and must still show whole,
+// while the rest of the rule beyond the box is not repeated.
+TEST_F(LogRendererTest, ABoxDrawnOverALoggedRuleShowsItsWholeBorder) {
+  Write(std::string(80, '\xC4'));
+  WriteLine("Courtesy line");
+  DrawFramedBox(1, 1, 60, 3, 15, 0);
+  MoveCursor(10, 1);
+  Write("inside");
+  FinishConsole();
+  EXPECT_EQ(log_, Repeat("\u2500", 80) + "\n" + "Courtesy line\n" + "\u250C" +
+                      Repeat("\u2500", 58) + "\u2510\n" + Framed(Repeat(" ", 9) + "inside", 58) +
+                      "\n" + "\u2514" + Repeat("\u2500", 58) + "\u2518\n");
+}
+
 TEST_F(LogRendererTest, AClearLogsWhatItErasesAndAnUnchangedRowIsNotRepeated) {
   WriteLine("question one");
   Write("answer");
