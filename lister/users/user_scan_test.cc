@@ -280,6 +280,38 @@ TEST_F(UserScanTest, ATrailingPartialRecordFailsWithError100AfterTheWholeRecords
   }
 }
 
+TEST_F(UserScanTest, TodaysUserIsAppendedThenGreetedThenWrittenToTheMonthlyFile) {
+  TheSettings().group_filter_on = true;
+  TheSettings().group_number = 5;
+  TheSettings().greetings_on = true;
+  TheSettings().greeting_board = 1;
+  TheSettings().message_dir = "BBS\\";  // no message base there: the posting ends the run
+  WriteUserFile(UserFileBytes({{"Aa Before", "", 5, "07-01-62"},
+                               {"Zz Other Group", "", 9, "07-14-62"},
+                               {"Bb Today", "", 5, "07-14-62"},
+                               {"Cc After", "", 5, "07-02-62"}}));
+  std::string complete_at_failure;
+  std::string monthly_at_failure;
+  console::SetFailureHandlerForTesting([&](int error, std::string_view location) {
+    complete_at_failure = testutil::ReadFileBytes(dir_.Join("kalvoall.bd"));
+    monthly_at_failure = testutil::ReadFileBytes(dir_.Join("kalvo.dat"));
+    throw RunFailed{error, std::string(location)};
+  });
+  try {
+    Scan();
+    ADD_FAILURE() << "the posting did not fail";
+  } catch (const RunFailed& failed) {
+    EXPECT_EQ(failed.error, 2);
+  }
+  // The user of another group is not greeted; today's user is in the complete work file
+  // before the greeting and not yet in the monthly one.
+  EXPECT_EQ(console::ScreenRowTrimmed(3), ">> Writing Birthday Greeting to: [ Bb Today ]");
+  EXPECT_EQ(complete_at_failure.size(), 2u * kEntrySizeBytes);
+  EXPECT_EQ(Names(Complete()), (std::vector<std::string>{"Aa Before", "Bb Today"}));
+  EXPECT_EQ(monthly_at_failure.size(), 1u * kEntrySizeBytes);
+  EXPECT_EQ(Names(Monthly()), std::vector<std::string>{"Aa Before"});
+}
+
 TEST_F(UserScanTest, AMissingUserFileIsReportedAndTouchesNoWorkFile) {
   const std::string complete_bytes(kEntrySizeBytes, 'c');
   const std::string monthly_bytes(kEntrySizeBytes, 'm');
