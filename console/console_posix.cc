@@ -16,6 +16,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/flush_pacer.h"
 #include "console/key_decoder.h"
 #include "console/line_splitter.h"
 #include "console/log_renderer.h"
@@ -24,7 +25,6 @@
 namespace console {
 namespace {
 
-inline constexpr int64_t kFlushIntervalMs = 30;
 inline constexpr int kPutsPerClockCheck = 64;
 
 // State that the signal handlers read; set up before the handlers are installed.
@@ -82,19 +82,21 @@ class TerminalOutputRenderer : public Renderer {
   TerminalOutputRenderer() {
     terminal_output = 1;
     WriteAll(STDOUT_FILENO, TerminalStartBytes());
-    last_flush_ms_ = NowMs();
+    pacer_.Flushed(NowMs());
   }
 
   void BeforePut(const Screen& screen, int, int, uint8_t) override {
-    if (++puts_ % kPutsPerClockCheck == 0) FlushWhenDue(screen);
+    if (++puts_ % kPutsPerClockCheck == 0 && pacer_.Due(NowMs(), false)) Flush(screen);
   }
-  void BeforeLineEnd(const Screen& screen, int) override { FlushWhenDue(screen); }
+  void BeforeLineEnd(const Screen& screen, int) override {
+    if (pacer_.Due(NowMs(), true)) Flush(screen);
+  }
 
   void Flush(const Screen& screen) override {
     RenderChanges(view_, screen, pending_);
     WriteAll(STDOUT_FILENO, pending_);
     pending_.clear();
-    last_flush_ms_ = NowMs();
+    pacer_.Flushed(NowMs());
   }
 
   void Finish(const Screen& screen) override {
@@ -108,13 +110,9 @@ class TerminalOutputRenderer : public Renderer {
   void Bell() override { pending_.push_back('\a'); }
 
  private:
-  void FlushWhenDue(const Screen& screen) {
-    if (NowMs() - last_flush_ms_ >= kFlushIntervalMs) Flush(screen);
-  }
-
   TerminalView view_;
   std::string pending_;
-  int64_t last_flush_ms_ = 0;
+  FlushPacer pacer_;
   int64_t puts_ = 0;
 };
 
