@@ -35,7 +35,10 @@ constexpr std::string_view kTagText =
 constexpr int kErrorColor = 14;
 constexpr int kPathColor = 12;
 
-uint16_t greeting_block_count = 0;
+// A message's block count is a 16-bit field, and a message base holds no more text records.
+constexpr uint32_t kMostBlocks = 65535;
+
+uint32_t greeting_block_count = 0;
 bool greeting_work_file_made = false;
 
 // The work file being filled and the record being built in it.
@@ -67,7 +70,7 @@ void AddPiece(GreetingWriter& writer, std::string_view piece) {
   writer.block.assign(piece.substr(room, kCarryLimit));
 }
 
-void ReportMissingGreetingFile(const std::string& path) {
+void ReportGreetingFile(const std::string& path, std::string_view problem) {
   console::SetForeground(kErrorColor);
   console::LineEnd();
   console::Beep();
@@ -78,7 +81,7 @@ void ReportMissingGreetingFile(const std::string& path) {
   console::Write(path);
   console::Write("]");
   console::SetForeground(kErrorColor);
-  console::Write(" not Found!");
+  console::Write(problem);
   console::LineEnd();
   console::WriteLine("!! Birthday Messages will NOT be sent!");
   console::LineEnd();
@@ -90,7 +93,7 @@ void PrepareGreetingText(bool& greetings_on) {
   const std::string& path = TheSettings().greeting_file;
   dos::TextReader reader;
   if (reader.Open(path) != 0) {
-    ReportMissingGreetingFile(path);
+    ReportGreetingFile(path, " not Found!");
     greetings_on = false;
     return;
   }
@@ -109,16 +112,21 @@ void PrepareGreetingText(bool& greetings_on) {
     piece.push_back(kCarriageReturn);
     piece.resize(std::min(piece.size(), kRecordChars));
     AddPiece(writer, piece);
-  } while (!reader.AtEnd());
+  } while (!reader.AtEnd() && greeting_block_count <= kMostBlocks);
   AddPiece(writer, kTagText);
 
   writer.block.resize(kRecordChars, ' ');
   WriteBlock(writer);
   dos::OrFail(reader.Close(), "close", path);
   dos::OrFail(writer.file.Close(), "close", kGreetingWorkFile);
+  if (greeting_block_count > kMostBlocks) {
+    // No message can carry it, and its count would not fit the header.
+    ReportGreetingFile(path, " is too long for a message!");
+    greetings_on = false;
+  }
 }
 
-uint16_t GreetingBlockCount() { return greeting_block_count; }
+uint16_t GreetingBlockCount() { return static_cast<uint16_t>(greeting_block_count); }
 
 bool GreetingWorkFileMade() { return greeting_work_file_made; }
 

@@ -163,5 +163,37 @@ TEST_F(GreetingTextTest, GreetingFileThatCannotBeOpenedSwitchesGreetingsOff) {
   }
 }
 
+// A message's block count is 16 bits wide: a greeting of more than 65,535 records could never
+// be posted and its count would wrap, so greetings go off with a report instead.
+TEST_F(GreetingTextTest, AGreetingTooLongForAMessageSwitchesGreetingsOff) {
+  const std::string line = Pattern(254, 'a') + "\r\n";  // one record per line, about
+  std::string text;
+  text.reserve(line.size() * 65600);
+  for (int i = 0; i < 65600; ++i) text += line;
+  testutil::WriteFileBytes(dir_.Join("greet.txt"), text);
+  bool greetings_on = true;
+  PrepareGreetingText(greetings_on);
+  EXPECT_FALSE(greetings_on);
+  EXPECT_EQ(console::ToneCount(), 2);
+  EXPECT_EQ(console::ScreenRowTrimmed(2),
+            "!! Error !! Greeting File: [greet.txt] is too long for a message!");
+  EXPECT_EQ(console::ScreenRowTrimmed(3), "!! Birthday Messages will NOT be sent!");
+  EXPECT_TRUE(GreetingWorkFileMade());  // so the run erases it at the end
+
+  // Just below the limit the greeting is made: each line completes one record, the last line's
+  // rest and the tag make the 65,534th.
+  text.clear();
+  const std::string short_line = Pattern(254, 'a') + "\r\n";
+  for (int i = 0; i < 65533; ++i) text += short_line;
+  testutil::WriteFileBytes(dir_.Join("greet.txt"), text);
+  console::StartTestConsole();
+  greetings_on = true;
+  PrepareGreetingText(greetings_on);
+  EXPECT_TRUE(greetings_on);
+  EXPECT_EQ(GreetingBlockCount(), 65534);
+  EXPECT_EQ(std::filesystem::file_size(dir_.Join("greetemp.bbs")), 256u * 65534);
+  EXPECT_EQ(console::ToneCount(), 0);
+}
+
 }  // namespace
 }  // namespace lister
