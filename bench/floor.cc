@@ -13,18 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "dos/binary_fields.h"
+#include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 #include "lister/users/complete_sort.h"
+#include "lister/users/user_scan.h"
 
 namespace {
-
-constexpr int kUserRecordBytes = 1016;
-constexpr int kNameOffset = 0;
-constexpr int kBirthDateOffset = 896;
-const char* const kMonths[] = {"January",   "February", "March",    "April",
-                               "May",       "June",     "July",     "August",
-                               "September", "October",  "November", "December"};
 
 double Milliseconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
@@ -41,20 +35,17 @@ std::vector<lister::BirthdayEntry> ReadUsers(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) Die(path);
   std::vector<lister::BirthdayEntry> entries;
-  std::vector<uint8_t> block(static_cast<size_t>(kUserRecordBytes) * 64);
+  std::vector<uint8_t> block(static_cast<size_t>(lister::kUserRecordSizeBytes) * 64);
   size_t filled = 0;
   for (;;) {
     ssize_t got = read(fd, block.data() + filled, block.size() - filled);
     if (got < 0) Die(path);
     filled += static_cast<size_t>(got);
     size_t at = 0;
-    for (; at + kUserRecordBytes <= filled; at += kUserRecordBytes) {
-      const uint8_t* record = block.data() + at;
-      lister::BirthdayEntry entry;
-      entry.display_name = dos::ReadCountedString(record + kNameOffset, 35);
-      int month = (record[kBirthDateOffset + 1] - '0') * 10 + (record[kBirthDateOffset + 2] - '0');
-      if (month >= 1 && month <= 12) entry.month_name = kMonths[month - 1];
-      entry.day_text.assign(reinterpret_cast<const char*>(record + kBirthDateOffset + 4), 2);
+    for (; at + lister::kUserRecordSizeBytes <= filled; at += lister::kUserRecordSizeBytes) {
+      // The scan's own decoding of a record: the same fields, the same month names.
+      lister::BirthdayEntry entry =
+          lister::ScanUserRecord(block.data() + at, lister::kNameModeName, 0, 0).entry;
       entries.push_back(std::move(entry));
     }
     std::copy(block.begin() + static_cast<std::ptrdiff_t>(at),
