@@ -300,6 +300,8 @@ int64_t RecordFile::Count() const {
   return state_->size_bytes / static_cast<int64_t>(state_->record_size);
 }
 
+int64_t RecordFile::SizeBytes() const { return is_open() ? state_->size_bytes : 0; }
+
 int RecordFile::Seek(int64_t record) {
   if (!is_open()) return console::kErrorFileNotOpen;
   if (record < 0) return console::kErrorReadPastEnd;

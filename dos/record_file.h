@@ -32,7 +32,8 @@ class RecordFile {
   bool is_open() const;
   const std::string& name() const;
 
-  int64_t Count() const;  // whole records in the file
+  int64_t Count() const;      // whole records in the file
+  int64_t SizeBytes() const;  // the file's size, a partial last record included
   // Positions at record k (0-based); k may be Count() (the end).
   int Seek(int64_t record);
   // Reads one record at the position and advances; a short read (fewer than record_size

@@ -50,15 +50,6 @@ void ReportMissingUserFile(const std::string& user_dir) {
   console::WriteLine(">> Please check your TALVIREN.CFG!");
 }
 
-int64_t FileSizeBytes(const std::string& dos_name) {
-  dos::File file;
-  dos::OrFail(file.Open(dos_name, dos::OpenMode::kRead), "open", dos_name);
-  int64_t size = 0;
-  dos::OrFail(file.Size(&size), "size", dos_name);
-  dos::OrFail(file.Close(), "close", dos_name);
-  return size;
-}
-
 bool PassesGroupFilter(uint16_t group) {
   const Settings& settings = TheSettings();
   return !settings.group_filter_on || group == static_cast<uint16_t>(settings.group_number);
@@ -99,7 +90,7 @@ bool ScanUserFile(const std::string& monthly_base, const std::string& bbs_name,
     ReportMissingUserFile(user_dir);
     return false;
   }
-  const int64_t user_file_bytes = FileSizeBytes(user_path);
+  const int64_t user_file_bytes = users.SizeBytes();
 
   console::SetForeground(kProgressColor);
   console::WriteLine("++ TALVIREN.EXE is reading from the USER FILES.. Please Wait..");
