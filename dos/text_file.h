@@ -36,7 +36,7 @@ class TextWriter {
   int Create(std::string_view dos_name);  // an existing file (in any case) is replaced
   int Write(std::string_view text);
   int WriteLine(std::string_view text = {});  // text, CR, LF
-  int Close();  // writes what is buffered
+  int Close();                                // writes what is buffered
   const std::string& name() const { return file_.name(); }
 
  private:

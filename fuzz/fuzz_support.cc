@@ -23,9 +23,8 @@ void EnterWorkDirectory() {
   std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
   std::string pattern = base + "/talviren-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) std::abort();
-  console::SetFailureHandlerForTesting([](int error_number, std::string_view) {
-    throw RunStopped{error_number};
-  });
+  console::SetFailureHandlerForTesting(
+      [](int error_number, std::string_view) { throw RunStopped{error_number}; });
   dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
 }
 

@@ -19,8 +19,7 @@ void PrepareGreetingOnce() {
   if (prepared) return;
   prepared = true;
   const std::string greeting = "Many happy returns!\r\nFrom all of us.\r\n";
-  fuzz::WriteFile("greet.txt", reinterpret_cast<const uint8_t*>(greeting.data()),
-                  greeting.size());
+  fuzz::WriteFile("greet.txt", reinterpret_cast<const uint8_t*>(greeting.data()), greeting.size());
   lister::TheSettings().greeting_file = "GREET.TXT";
   bool on = true;
   lister::PrepareGreetingText(on);

@@ -19,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
          {&colors.title_color, &colors.name_color, &colors.dot_color, &colors.date_color}) {
       fuzz::Require(slot->size() <= 10, "colour slots hold at most 10 characters");
     }
-    for (const std::string* text : {&settings.bbs_name, &settings.sysop_name,
-                                    &settings.greeting_file, &settings.message_dir,
-                                    &settings.monthly_base, &settings.complete_base,
-                                    &settings.daily_base, &settings.user_dir}) {
+    for (const std::string* text :
+         {&settings.bbs_name, &settings.sysop_name, &settings.greeting_file, &settings.message_dir,
+          &settings.monthly_base, &settings.complete_base, &settings.daily_base,
+          &settings.user_dir}) {
       fuzz::Require(text->size() <= 255, "texts hold at most 255 characters");
     }
     fuzz::Require(settings.name_mode >= 0 && settings.name_mode <= 2, "name mode 0..2");

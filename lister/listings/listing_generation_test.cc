@@ -335,9 +335,9 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
   ExpectPairEnds("ALL");
   EXPECT_FALSE(Exists(kCompleteWorkFile));
   EXPECT_TRUE(Exists(kMonthlyWorkFile));
-  EXPECT_EQ(daily_at_failure, std::string(reinterpret_cast<const char*>(
-                                              EncodeEntry(Entry("Aa Aa", "05", 1)).data()),
-                                          kEntrySizeBytes));
+  EXPECT_EQ(daily_at_failure,
+            std::string(reinterpret_cast<const char*>(EncodeEntry(Entry("Aa Aa", "05", 1)).data()),
+                        kEntrySizeBytes));
   EXPECT_FALSE(Exists("TODAY.ASC"));
 }
 

@@ -12,31 +12,31 @@ namespace lister {
 inline constexpr int kTextCapacity = 255;
 
 enum NameMode : int16_t {
-  kNameModeUnset = 0,  // no LIST_NAME line
-  kNameModeName = 1,   // list the user's name
-  kNameModeHandle = 2, // list the handle
+  kNameModeUnset = 0,   // no LIST_NAME line
+  kNameModeName = 1,    // list the user's name
+  kNameModeHandle = 2,  // list the handle
 };
 
 // At program start every text is empty, every number 0 and every flag off.
 struct Settings {
-  std::string bbs_name;           // BBSNAME
-  std::string sysop_name;         // SYSOP_NAME
-  std::string greeting_file;      // GREET_FILE
-  std::string message_dir;        // MESSAGE_PATH
-  uint8_t greeting_board = 0;     // GREETING_BOARD
-  bool greetings_on = false;      // DO_GREETINGS
-  std::string list_name_value;    // LIST_NAME, normalised
+  std::string bbs_name;         // BBSNAME
+  std::string sysop_name;       // SYSOP_NAME
+  std::string greeting_file;    // GREET_FILE
+  std::string message_dir;      // MESSAGE_PATH
+  uint8_t greeting_board = 0;   // GREETING_BOARD
+  bool greetings_on = false;    // DO_GREETINGS
+  std::string list_name_value;  // LIST_NAME, normalised
   int16_t name_mode = kNameModeUnset;
-  std::string monthly_base;       // MONTH_DAY
+  std::string monthly_base;  // MONTH_DAY
   bool monthly_list_configured = false;
-  std::string complete_base;      // TOTAL_LIST
-  std::string daily_base;         // DAILY_LIST
+  std::string complete_base;  // TOTAL_LIST
+  std::string daily_base;     // DAILY_LIST
   bool daily_list_configured = false;
-  std::string user_dir;           // USER_PATH
-  std::string group_text;         // GROUP_NUMBER
+  std::string user_dir;    // USER_PATH
+  std::string group_text;  // GROUP_NUMBER
   int16_t group_number = 0;
   bool group_filter_on = false;
-  ColorScheme colors;             // TITLE_COLOR, NAME_COLOR, DOT_COLOR, DATE_COLOR
+  ColorScheme colors;  // TITLE_COLOR, NAME_COLOR, DOT_COLOR, DATE_COLOR
 };
 
 // The one Settings record of the run.

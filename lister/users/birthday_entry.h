@@ -9,13 +9,13 @@
 namespace lister {
 
 inline constexpr int kEntrySizeBytes = 296;
-inline constexpr int kDisplayNameOffset = 0;    // CountedString 35
+inline constexpr int kDisplayNameOffset = 0;  // CountedString 35
 inline constexpr int kDisplayNameCapacity = 35;
-inline constexpr int kMonthNameOffset = 36;     // CountedString 255
+inline constexpr int kMonthNameOffset = 36;  // CountedString 255
 inline constexpr int kMonthNameCapacity = 255;
-inline constexpr int kDayTextOffset = 292;      // CountedString 2
+inline constexpr int kDayTextOffset = 292;  // CountedString 2
 inline constexpr int kDayTextCapacity = 2;
-inline constexpr int kIsTodayOffset = 295;      // byte
+inline constexpr int kIsTodayOffset = 295;  // byte
 
 struct BirthdayEntry {
   std::string display_name;  // the user's name or handle as listed, at most 35 characters

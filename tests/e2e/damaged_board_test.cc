@@ -53,9 +53,9 @@ struct BaseSnapshot {
 };
 
 BaseSnapshot Snapshot(const Board& board) {
-  return {ReadFileBytes(board.base_file("MSGTXT.BBS")), ReadFileBytes(board.base_file("MSGHDR.BBS")),
-          ReadFileBytes(board.base_file("MSGIDX.BBS")),
-          ReadFileBytes(board.base_file("MSGTOIDX.BBS"))};
+  return {
+      ReadFileBytes(board.base_file("MSGTXT.BBS")), ReadFileBytes(board.base_file("MSGHDR.BBS")),
+      ReadFileBytes(board.base_file("MSGIDX.BBS")), ReadFileBytes(board.base_file("MSGTOIDX.BBS"))};
 }
 
 bool StartsWithWhole(const std::string& after, const std::string& before, size_t record) {
@@ -99,13 +99,17 @@ const Row kRows[] = {
      },
      0, "USERS.BBS userfile not found in: "},
     {"a truncated last record",
-     [](const Board& b) { TruncateTo(b.users(), static_cast<off_t>(fs::file_size(b.users()) - 100)); },
+     [](const Board& b) {
+       TruncateTo(b.users(), static_cast<off_t>(fs::file_size(b.users()) - 100));
+     },
      100, "Runtime error 100"},
-    {"records of random bytes", [](const Board& b) { WriteFileBytes(b.users(), RandomBytes(1016 * 40, 7)); },
-     0, ".. Done .."},
-    {"a configuration of binary bytes", [](const Board& b) { ReplaceConfig(b, RandomBytes(4096, 3)); }, 0,
+    {"records of random bytes",
+     [](const Board& b) { WriteFileBytes(b.users(), RandomBytes(1016 * 40, 7)); }, 0, ".. Done .."},
+    {"a configuration of binary bytes",
+     [](const Board& b) { ReplaceConfig(b, RandomBytes(4096, 3)); }, 0,
      "Thank You for Using this Program"},
-    {"a configuration of NUL bytes", [](const Board& b) { ReplaceConfig(b, std::string(4096, '\0')); }, 0,
+    {"a configuration of NUL bytes",
+     [](const Board& b) { ReplaceConfig(b, std::string(4096, '\0')); }, 0,
      "userfile not found in: \\"},
     {"a configuration of one line of 1 MB",
      [](const Board& b) { ReplaceConfig(b, "BBSNAME=" + std::string(1 << 20, 'x') + "\r\n"); }, 0,
@@ -120,16 +124,18 @@ const Row kRows[] = {
     {"a greeting file of one 1 MB line",
      [](const Board& b) { WriteFileBytes(b.dir + "/RA/HAPPY.TXT", std::string(1 << 20, 'g')); }, 0,
      ">> Writing Birthday Greeting to: "},
-    {"an empty msginfo.bbs", [](const Board& b) { WriteFileBytes(b.base_file("MSGINFO.BBS"), ""); }, 100,
-     "Runtime error 100"},
+    {"an empty msginfo.bbs", [](const Board& b) { WriteFileBytes(b.base_file("MSGINFO.BBS"), ""); },
+     100, "Runtime error 100"},
     {"a msghdr.bbs with a partial record",
      [](const Board& b) {
-       WriteFileBytes(b.base_file("MSGHDR.BBS"), ReadFileBytes(b.base_file("MSGHDR.BBS")) + "partial");
+       WriteFileBytes(b.base_file("MSGHDR.BBS"),
+                      ReadFileBytes(b.base_file("MSGHDR.BBS")) + "partial");
      },
      0, ">> Writing Birthday Greeting to: "},
     {"a msgtxt.bbs with a partial record",
      [](const Board& b) {
-       WriteFileBytes(b.base_file("MSGTXT.BBS"), ReadFileBytes(b.base_file("MSGTXT.BBS")) + "partial");
+       WriteFileBytes(b.base_file("MSGTXT.BBS"),
+                      ReadFileBytes(b.base_file("MSGTXT.BBS")) + "partial");
      },
      0, ">> Writing Birthday Greeting to: "},
     {"a missing msghdr.bbs", [](const Board& b) { fs::remove(b.base_file("MSGHDR.BBS")); }, 2,
@@ -142,7 +148,8 @@ TEST(DamagedBoard, EveryRowEndsCleanlyAndKeepsTheBoardSound) {
     Board board{temp.path()};
     MakeBoard(board);
     row.damage(board);
-    std::string users_before = fs::is_regular_file(board.users()) ? ReadFileBytes(board.users()) : "";
+    std::string users_before =
+        fs::is_regular_file(board.users()) ? ReadFileBytes(board.users()) : "";
     BaseSnapshot base_before = Snapshot(board);
 
     auto result = testutil::RunProgram({Talviren()}, board.dir, {{"TALVIREN_DRIVE_C", board.dir}});
@@ -150,7 +157,8 @@ TEST(DamagedBoard, EveryRowEndsCleanlyAndKeepsTheBoardSound) {
     EXPECT_FALSE(result.timed_out) << row.what;
     EXPECT_EQ(result.signal, 0) << row.what;
     EXPECT_EQ(result.exit_status, row.exit_status) << row.what << "\n" << result.output;
-    EXPECT_NE(result.output.find(row.message), std::string::npos) << row.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(row.message), std::string::npos) << row.what << "\n"
+                                                                  << result.output;
     EXPECT_FALSE(result.group_left_behind) << row.what;
     if (fs::is_regular_file(board.users())) {
       EXPECT_EQ(ReadFileBytes(board.users()), users_before) << row.what;
@@ -188,17 +196,18 @@ testutil::ProgramResult RunOnFullDisk(const Board& board, const std::string& dir
   std::string script =
       "set -e; cp -r '" + dir_on_tmpfs + "' '" + copy + "'; mount -t tmpfs -o size=256k tmpfs '" +
       dir_on_tmpfs + "'; cp -r '" + copy + "/.' '" + dir_on_tmpfs + "'; " +
-      "avail=$(df -B1 --output=avail '" + dir_on_tmpfs + "' | tail -n 1); " +
-      "fill=$((avail - " + std::to_string(free_bytes) + ")); " +
-      "[ $fill -gt 0 ] && head -c $fill /dev/zero > '" + dir_on_tmpfs + "/filler' || true; " +
-      "set +e; '" + Talviren() + "'; status=$?; rm -f '" + dir_on_tmpfs + "/filler'; " +
-      "rm -rf '" + copy + "'; cp -r '" + dir_on_tmpfs + "' '" + copy + "'; exit $status";
+      "avail=$(df -B1 --output=avail '" + dir_on_tmpfs + "' | tail -n 1); " + "fill=$((avail - " +
+      std::to_string(free_bytes) + ")); " + "[ $fill -gt 0 ] && head -c $fill /dev/zero > '" +
+      dir_on_tmpfs + "/filler' || true; " + "set +e; '" + Talviren() + "'; status=$?; rm -f '" +
+      dir_on_tmpfs + "/filler'; " + "rm -rf '" + copy + "'; cp -r '" + dir_on_tmpfs + "' '" + copy +
+      "'; exit $status";
   return testutil::RunProgram({"/usr/bin/unshare", "-m", "sh", "-c", script}, board.dir,
                               {{"TALVIREN_DRIVE_C", board.dir}});
 }
 
 TEST(DamagedBoard, FullDiskWhilePostingLeavesTheBaseAsItWas) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
   testutil::TempDir temp;
   Board board{temp.path()};
   MakeBoard(board);
@@ -220,7 +229,8 @@ TEST(DamagedBoard, FullDiskWhilePostingLeavesTheBaseAsItWas) {
 }
 
 TEST(DamagedBoard, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
   testutil::TempDir temp;
   Board board{temp.path()};
   MakeBoard(board);
@@ -237,14 +247,13 @@ TEST(DamagedBoard, InterruptDuringALongSortRestoresTheTerminal) {
   if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   using namespace std::chrono_literals;
   testutil::TempDir temp;
-  auto made = testutil::RunProgram({Tool("sampleboard"), temp.path(), "--users", "300000",
-                                    "--seed", "5"},
-                                   ".");
+  auto made = testutil::RunProgram(
+      {Tool("sampleboard"), temp.path(), "--users", "300000", "--seed", "5"}, ".");
   ASSERT_EQ(made.exit_status, 0) << made.output;
-  testutil::TmuxSession session("trap : INT; TALVIREN_DRIVE_C=" + testutil::ShellQuote(temp.path()) +
-                                    " " + testutil::ShellQuote(Talviren()) +
-                                    "; s=$?; stty -a > stty.txt; (exit $s)",
-                                temp.path());
+  testutil::TmuxSession session(
+      "trap : INT; TALVIREN_DRIVE_C=" + testutil::ShellQuote(temp.path()) + " " +
+          testutil::ShellQuote(Talviren()) + "; s=$?; stty -a > stty.txt; (exit $s)",
+      temp.path());
   ASSERT_TRUE(session.started());
   ASSERT_TRUE(session.WaitForText(">> Sorting Users.. Please Wait..", 120s));
   session.SendKey("C-c");
