@@ -6,6 +6,10 @@
 
 namespace console {
 
+// The colour of the "!! " reports that a run shows and goes on from (yellow on the working
+// window's black).
+inline constexpr int kErrorColor = 14;
+
 // One warning tone: 1000 Hz for 200 ms, then 100 ms of silence.
 void Beep();
 

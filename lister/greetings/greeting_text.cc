@@ -32,7 +32,6 @@ constexpr std::string_view kTagText =
     "--- TALVIREN Version 2.01\r"
     "* Courtesy of your Sysop and KALVO INC!\r";
 
-constexpr int kErrorColor = 14;
 constexpr int kPathColor = 12;
 
 // A message's block count is a 16-bit field, and a message base holds no more text records.
@@ -71,7 +70,7 @@ void AddPiece(GreetingWriter& writer, std::string_view piece) {
 }
 
 void ReportGreetingFile(const std::string& path, std::string_view problem) {
-  console::SetForeground(kErrorColor);
+  console::SetForeground(console::kErrorColor);
   console::LineEnd();
   console::Beep();
   console::Beep();
@@ -80,7 +79,7 @@ void ReportGreetingFile(const std::string& path, std::string_view problem) {
   console::Write("[");
   console::Write(path);
   console::Write("]");
-  console::SetForeground(kErrorColor);
+  console::SetForeground(console::kErrorColor);
   console::Write(problem);
   console::LineEnd();
   console::WriteLine("!! Birthday Messages will NOT be sent!");

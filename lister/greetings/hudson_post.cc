@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/fatal.h"
+#include "console/screens.h"
 #include "console/text_layout.h"
 #include "dos/binary_fields.h"
 #include "dos/clock.h"
@@ -52,7 +53,6 @@ constexpr int64_t kLargest16Bit = 65535;
 
 constexpr int kNoticeColor = 11;
 constexpr int kNameColor = 12;
-constexpr int kErrorColor = 14;
 
 constexpr char kTextFile[] = "msgtxt.bbs";
 constexpr char kHeaderFile[] = "msghdr.bbs";
@@ -159,7 +159,7 @@ std::string_view WrapReason(const Placement& place, const InfoBytes& info, int b
 }
 
 void SwitchGreetingsOff(std::string_view reason) {
-  console::SetForeground(kErrorColor);
+  console::SetForeground(console::kErrorColor);
   console::Write("!! Message Base: ");
   console::Write(reason);
   console::WriteLine("!");
@@ -169,7 +169,7 @@ void SwitchGreetingsOff(std::string_view reason) {
 }
 
 void ReportBoardOutOfRange(int board) {
-  console::SetForeground(kErrorColor);
+  console::SetForeground(console::kErrorColor);
   console::Write("!! Greeting Board ");
   console::WriteNumber(board);
   console::WriteLine(" is not a board of 1 to 200!");

@@ -28,7 +28,6 @@ constexpr int kBirthMonthOffset = 897;
 constexpr int kBirthDayOffset = 900;
 
 constexpr char kUserFileName[] = "users.bbs";
-constexpr int kErrorColor = 14;
 constexpr int kProgressColor = 15;
 constexpr int kMissingFileBeeps = 4;
 
@@ -41,7 +40,7 @@ std::string_view TwoCharacters(const uint8_t* record, int offset) {
 }
 
 void ReportMissingUserFile(const std::string& user_dir) {
-  console::SetForeground(kErrorColor);
+  console::SetForeground(console::kErrorColor);
   for (int i = 0; i < kMissingFileBeeps; ++i) console::Beep();
   console::WriteLine("!! An ERROR has Occurred !! ");
   console::Write("++ USERS.BBS userfile not found in: ");
