@@ -1,7 +1,11 @@
 #include "lister/users/complete_sort.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "dos/dos_error.h"
@@ -30,27 +34,122 @@ void Mark(uint8_t mark) {
   console::WriteChar(mark);
 }
 
-// The file's name is looked up only on a failure: these run millions of times on a big board.
-void ReadAt(dos::RecordFile& file, int64_t record, EntryBytes& into) {
-  if (int error = file.Seek(record); error != 0) dos::OrFail(error, "seek", file.name());
-  if (int error = file.Read(into.data()); error != 0) dos::OrFail(error, "read", file.name());
+// The file's name is looked up only on a failure: the on-disk sort does this millions of times.
+void OrFailOn(int error, const char* operation, const dos::RecordFile& file) {
+  if (error != 0) dos::OrFail(error, operation, file.name());
 }
 
-void WriteAt(dos::RecordFile& file, int64_t record, const EntryBytes& from) {
-  if (int error = file.Seek(record); error != 0) dos::OrFail(error, "seek", file.name());
-  if (int error = file.Write(from.data()); error != 0) dos::OrFail(error, "write", file.name());
+// The shell sort of the complete list over entries numbered from 0: halving gaps from n / 2,
+// each entry walked back one gap at a time while the one before it sorts after it. Every
+// comparison is marked after the entries are at hand, every exchange after it is done.
+// `Entries` provides Count(), Greater(a, b) (entry a sorts after entry b) and Exchange(a, b).
+template <typename Entries>
+void ShellSort(Entries& entries) {
+  const int64_t n = entries.Count();
+  for (int64_t gap = n / 2; gap > 0; gap /= 2) {
+    for (int64_t i = gap; i < n; ++i) {
+      for (int64_t j = i - gap; j >= 0; j -= gap) {
+        const bool greater = entries.Greater(j, j + gap);
+        Mark(kComparisonMark);
+        if (!greater) break;
+        entries.Exchange(j, j + gap);
+        Mark(kExchangeMark);
+      }
+    }
+  }
 }
 
-// Exchanges the records at positions a and b (from 0), reading both again through the
-// sort's two buffers.
-void SwapEntries(dos::RecordFile& file, int64_t a, int64_t b, EntryBytes& buffer_a,
-                 EntryBytes& buffer_b) {
-  ReadAt(file, a, buffer_a);
-  ReadAt(file, b, buffer_b);
-  WriteAt(file, a, buffer_b);
-  WriteAt(file, b, buffer_a);
-  Mark(kExchangeMark);
-}
+// The entries of the work file, held in memory: the records as read, and the order they are
+// in now as a list of record numbers, each with its sort key. An exchange moves two short
+// items, not two records; the records are written out in the final order once.
+class EntriesInMemory {
+ public:
+  EntriesInMemory(dos::RecordFile& file, int16_t name_mode) : count_(file.Count()) {
+    const auto size = static_cast<size_t>(count_);
+    records_ = std::make_unique_for_overwrite<uint8_t[]>(size * kEntrySizeBytes);
+    order_.resize(size);
+    OrFailOn(file.Seek(0), "seek", file);
+    for (size_t k = 0; k < size; ++k) {
+      uint8_t* record = &records_[k * kEntrySizeBytes];
+      OrFailOn(file.Read(record), "read", file);
+      const std::string_view key = SortKeyOfRecord(record, name_mode);
+      order_[k] = {reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(k),
+                   static_cast<uint32_t>(key.size())};
+    }
+  }
+
+  int64_t Count() const { return count_; }
+
+  bool Greater(int64_t a, int64_t b) const {
+    const Item& x = order_[static_cast<size_t>(a)];
+    const Item& y = order_[static_cast<size_t>(b)];
+    // memcmp compares bytes as unsigned codes: the order of SortKeyGreater.
+    const int common = std::memcmp(x.key, y.key, std::min(x.key_length, y.key_length));
+    return common > 0 || (common == 0 && x.key_length > y.key_length);
+  }
+
+  void Exchange(int64_t a, int64_t b) {
+    std::swap(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)]);
+  }
+
+  void WriteBack(dos::RecordFile& file) const {
+    OrFailOn(file.Seek(0), "seek", file);
+    for (const Item& item : order_) {
+      OrFailOn(file.Write(&records_[size_t{item.record} * kEntrySizeBytes]), "write", file);
+    }
+  }
+
+ private:
+  struct Item {
+    const uint8_t* key;  // into the record
+    uint32_t record;     // number in the file as read
+    uint32_t key_length;
+  };
+
+  int64_t count_;
+  std::unique_ptr<uint8_t[]> records_;
+  std::vector<Item> order_;
+};
+
+// The entries on disk: every comparison reads both records, every exchange reads them again
+// and writes them crosswise, through two record buffers.
+class EntriesOnFile {
+ public:
+  EntriesOnFile(dos::RecordFile& file, int16_t name_mode)
+      : file_(file), name_mode_(name_mode), count_(file.Count()) {}
+
+  int64_t Count() const { return count_; }
+
+  bool Greater(int64_t a, int64_t b) {
+    ReadAt(a, a_);
+    ReadAt(b, b_);
+    return SortKeyGreater(SortKeyOfRecord(a_.data(), name_mode_),
+                          SortKeyOfRecord(b_.data(), name_mode_));
+  }
+
+  void Exchange(int64_t a, int64_t b) {
+    ReadAt(a, a_);
+    ReadAt(b, b_);
+    WriteAt(a, b_);
+    WriteAt(b, a_);
+  }
+
+ private:
+  void ReadAt(int64_t record, EntryBytes& into) {
+    OrFailOn(file_.Seek(record), "seek", file_);
+    OrFailOn(file_.Read(into.data()), "read", file_);
+  }
+  void WriteAt(int64_t record, const EntryBytes& from) {
+    OrFailOn(file_.Seek(record), "seek", file_);
+    OrFailOn(file_.Write(from.data()), "write", file_);
+  }
+
+  dos::RecordFile& file_;
+  int16_t name_mode_;
+  int64_t count_;
+  EntryBytes a_{};
+  EntryBytes b_{};
+};
 
 }  // namespace
 
@@ -71,30 +170,19 @@ bool SortKeyGreater(std::string_view a, std::string_view b) {
   });
 }
 
-void SortCompleteFile(dos::RecordFile& file) {
+void SortCompleteFile(dos::RecordFile& file, int64_t in_memory_cap_bytes) {
   const int16_t name_mode = TheSettings().name_mode;
-  const int64_t n = file.Count();
   console::SetForeground(kSortColor);
   console::LineEnd();
   console::Write(">> Sorting Users.. Please Wait..");
 
-  EntryBytes a{};
-  EntryBytes b{};
-  // Entries are numbered from 1 here; entry m is the record at position m - 1.
-  for (int64_t gap = n / 2; gap > 0; gap /= 2) {
-    for (int64_t i = gap + 1; i <= n; ++i) {
-      for (int64_t j = i - gap; j > 0; j -= gap) {
-        const int64_t k = j + gap;
-        ReadAt(file, j - 1, a);
-        ReadAt(file, k - 1, b);
-        Mark(kComparisonMark);
-        if (!SortKeyGreater(SortKeyOfRecord(a.data(), name_mode),
-                            SortKeyOfRecord(b.data(), name_mode))) {
-          break;
-        }
-        SwapEntries(file, j - 1, k - 1, a, b);
-      }
-    }
+  if (file.Count() <= in_memory_cap_bytes / kEntrySizeBytes) {
+    EntriesInMemory entries(file, name_mode);
+    ShellSort(entries);
+    entries.WriteBack(file);
+  } else {
+    EntriesOnFile entries(file, name_mode);
+    ShellSort(entries);
   }
 }
 

@@ -22,9 +22,17 @@ std::string_view SortKeyOfRecord(const uint8_t* record, int16_t name_mode);
 // comes first. True when `a` sorts after `b`.
 bool SortKeyGreater(std::string_view a, std::string_view b);
 
+// Files of up to this many bytes of whole records are sorted in memory (about 226,000 entries).
+inline constexpr int64_t kInMemorySortCapBytes = int64_t{64} * 1024 * 1024;
+
 // Sorts the open complete work file (296-byte records, open for reading and writing) by the
 // key of TheSettings().name_mode. Returns with the file open and the records sorted on disk.
-void SortCompleteFile(dos::RecordFile& file);
+// When the file's whole records fit in `in_memory_cap_bytes`, they are read once, sorted in
+// memory and written back once, in place; a larger file is sorted on disk, two records at a
+// time, in memory that does not grow with the file. Both ways make the same comparisons and
+// exchanges in the same order, with the same marks, and leave the same bytes. A failed read or
+// write ends the run under the failure rule.
+void SortCompleteFile(dos::RecordFile& file, int64_t in_memory_cap_bytes = kInMemorySortCapBytes);
 
 }  // namespace lister
 

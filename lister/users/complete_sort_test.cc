@@ -20,7 +20,9 @@ namespace {
 
 constexpr uint8_t kComparisonMark = 197;
 
-class CompleteSortTest : public ::testing::Test {
+// Every sort test runs twice: with the default cap, which sorts these files in memory, and with
+// a cap of zero, which sorts every file that holds a record on disk.
+class CompleteSortTest : public ::testing::TestWithParam<int64_t> {
  protected:
   void SetUp() override {
     console::StartTestConsole();
@@ -44,7 +46,7 @@ class CompleteSortTest : public ::testing::Test {
     dos::RecordFile file;
     dos::OrFail(file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite, kEntrySizeBytes), "open",
                 kCompleteWorkFile);
-    SortCompleteFile(file);
+    SortCompleteFile(file, GetParam());
     dos::OrFail(file.Close(), "close", kCompleteWorkFile);
   }
   std::vector<BirthdayEntry> Entries() {
@@ -82,7 +84,7 @@ TEST(SortKeyTest, TakesTheTextFromTheFirstBlankOrTheWholeName) {
   }
 }
 
-TEST_F(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
+TEST_P(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
   struct Case {
     const char* what;
     int16_t name_mode;
@@ -139,7 +141,7 @@ TEST_F(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
   }
 }
 
-TEST_F(CompleteSortTest, NeverExchangesEqualKeys) {
+TEST_P(CompleteSortTest, NeverExchangesEqualKeys) {
   WriteWorkFile({"Same", "Same"});
   Sort(kNameModeHandle);
   const std::vector<BirthdayEntry> entries = Entries();
@@ -150,7 +152,7 @@ TEST_F(CompleteSortTest, NeverExchangesEqualKeys) {
   EXPECT_EQ(console::CharactersWritten('X'), 0);
 }
 
-TEST_F(CompleteSortTest, WritesTheMessageAndMarksInColumn35) {
+TEST_P(CompleteSortTest, WritesTheMessageAndMarksInColumn35) {
   console::WriteLine("before");
   WriteWorkFile({"Bb", "Aa"});
   Sort(kNameModeHandle);
@@ -163,7 +165,7 @@ TEST_F(CompleteSortTest, WritesTheMessageAndMarksInColumn35) {
   EXPECT_EQ(console::ScreenCursorRow(), 3);
 }
 
-TEST_F(CompleteSortTest, OnlyTheMessageForAnEmptyFile) {
+TEST_P(CompleteSortTest, OnlyTheMessageForAnEmptyFile) {
   WriteWorkFile({});
   Sort(kNameModeName);
   EXPECT_EQ(console::ScreenRowTrimmed(2), ">> Sorting Users.. Please Wait..");
@@ -199,7 +201,7 @@ ShellResult ShellSortInMemory(std::vector<std::string> names, int16_t name_mode)
   return result;
 }
 
-TEST_F(CompleteSortTest, ALargeRandomFileSortsAsTheShellSortInMemory) {
+TEST_P(CompleteSortTest, ALargeRandomFileSortsAsTheShellSortInMemory) {
   std::mt19937 random(1994);
   const std::string alphabet = "ABCabc \x81\xE9Zz";
   std::vector<std::string> names;
@@ -216,6 +218,12 @@ TEST_F(CompleteSortTest, ALargeRandomFileSortsAsTheShellSortInMemory) {
   EXPECT_EQ(console::CharactersWritten(kComparisonMark), expected.comparisons);
   EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
 }
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, CompleteSortTest,
+                         ::testing::Values(kInMemorySortCapBytes, int64_t{0}),
+                         [](const ::testing::TestParamInfo<int64_t>& cap) {
+                           return cap.param == 0 ? "OnDisk" : "InMemory";
+                         });
 
 }  // namespace
 }  // namespace lister
