@@ -20,6 +20,11 @@ namespace console {
 // of the terminal's modes for normal exit, the failure rule's exit and SIGINT/SIGTERM/SIGHUP.
 void StartConsole();
 
+// Whether standard input (keys) and standard output (the screen) are a terminal. Both can be
+// asked before the console starts; a dialogue that needs an operator asks both.
+bool InputIsTerminal();
+bool OutputIsTerminal();
+
 // Shows everything still pending (terminal: the changed cells and the cursor; log: every row
 // not yet logged) and restores the terminal's modes. Safe to call more than once.
 void FinishConsole();

@@ -218,9 +218,12 @@ class PipedLines : public KeyInput {
 
 }  // namespace
 
+bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 void StartConsole() {
-  const bool terminal_out = isatty(STDOUT_FILENO) == 1;
-  const bool terminal_in = isatty(STDIN_FILENO) == 1;
+  const bool terminal_out = OutputIsTerminal();
+  const bool terminal_in = InputIsTerminal();
   Backend backend;
   if (terminal_out) {
     backend.renderer = std::make_unique<TerminalOutputRenderer>();
