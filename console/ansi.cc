@@ -1,28 +1,28 @@
 #include "console/ansi.h"
 
-#include <array>
-
 #include "console/text_number.h"
 
 namespace console {
 namespace {
 
 inline constexpr size_t kMaxSequenceLength = 255;
+inline constexpr int kBrightBit = 0x08;
 
-// Console colour order to the ANSI order; the bright console colours are the bold forms.
-constexpr std::array<std::string_view, 16> kForegroundTexts = {
-    "0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;", "0;33;", "0;37;",
-    "1;30;", "1;34;", "1;32;", "1;36;", "1;31;", "1;35;", "1;33;", "1;37;"};
-constexpr std::array<std::string_view, 8> kBackgroundTexts = {"40", "44", "42", "46",
-                                                              "41", "45", "43", "47"};
+char AnsiDigit(int pc_color) {
+  return static_cast<char>('0' + kPcToAnsiColor[static_cast<size_t>(pc_color & 0x07)]);
+}
 
 }  // namespace
 
 std::optional<std::string> ColorToAnsi(std::string_view color_text) {
   const int32_t n = TextToNumber(color_text).value;
   if (n < 0 || n > 127) return std::nullopt;
-  std::string text(kForegroundTexts[static_cast<size_t>(n % 16)]);
-  text.append(kBackgroundTexts[static_cast<size_t>(n / 16)]);
+  const int foreground = n % 16;
+  // The bright PC colours are the bold forms of the eight.
+  std::string text = (foreground & kBrightBit) != 0 ? "1;3" : "0;3";
+  text.push_back(AnsiDigit(foreground));
+  text += ";4";
+  text.push_back(AnsiDigit(n / 16));
   return text;
 }
 

@@ -3,11 +3,17 @@
 #ifndef CONSOLE_ANSI_H_
 #define CONSOLE_ANSI_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace console {
+
+// The ANSI colour index of each PC colour 0..7 (black, blue, green, cyan, red, magenta, brown,
+// light grey onto black, blue, green, cyan, red, magenta, yellow, white): the terminal shows
+// PC colour c as SGR 30 + kPcToAnsiColor[c] on 40 + kPcToAnsiColor[c].
+inline constexpr std::array<int, 8> kPcToAnsiColor = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Colour number text (background x 16 + foreground, by the text-to-number rule; a text that is
 // no number counts as 0) to SGR parameter text such as "1;33;44". Numbers outside 0..127 have

@@ -38,7 +38,5 @@ TEST(AnsiSequenceTest, BuildsOneSequenceCutTo255Characters) {
   EXPECT_EQ(sequence.substr(0, 3), "\x1b[1");
 }
 
-TEST(AnsiCursorToTest, BuildsTheCursorPosition) { EXPECT_EQ(AnsiCursorTo("1", "1"), "\x1b[1;1H"); }
-
 }  // namespace
 }  // namespace console

@@ -1,12 +1,10 @@
 #include "console/terminal_renderer.h"
 
+#include "console/ansi.h"
 #include "console/cp437.h"
 
 namespace console {
 namespace {
-
-// ANSI colour index of each PC colour 0..7.
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 void AppendCursorTo(std::string& out, int column, int row) {
   out += "\x1b[";
@@ -27,11 +25,13 @@ void AppendColours(std::string& out, uint8_t attribute) {
 }  // namespace
 
 int SgrForeground(int pc_color) {
-  const int ansi = kPcToAnsi[static_cast<size_t>(pc_color & 0x07)];
+  const int ansi = kPcToAnsiColor[static_cast<size_t>(pc_color & 0x07)];
   return (pc_color & 0x08) != 0 ? 90 + ansi : 30 + ansi;
 }
 
-int SgrBackground(int pc_color) { return 40 + kPcToAnsi[static_cast<size_t>(pc_color & 0x07)]; }
+int SgrBackground(int pc_color) {
+  return 40 + kPcToAnsiColor[static_cast<size_t>(pc_color & 0x07)];
+}
 
 std::string TerminalStartBytes() { return "\x1b[0m\x1b[H\x1b[2J"; }
 
