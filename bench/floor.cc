@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/user_record.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 #include "lister/users/complete_sort.h"
@@ -35,14 +36,14 @@ std::vector<lister::BirthdayEntry> ReadUsers(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) Die(path);
   std::vector<lister::BirthdayEntry> entries;
-  std::vector<uint8_t> block(static_cast<size_t>(lister::kUserRecordSizeBytes) * 64);
+  std::vector<uint8_t> block(static_cast<size_t>(formats::kUserRecordSizeBytes) * 64);
   size_t filled = 0;
   for (;;) {
     ssize_t got = read(fd, block.data() + filled, block.size() - filled);
     if (got < 0) Die(path);
     filled += static_cast<size_t>(got);
     size_t at = 0;
-    for (; at + lister::kUserRecordSizeBytes <= filled; at += lister::kUserRecordSizeBytes) {
+    for (; at + formats::kUserRecordSizeBytes <= filled; at += formats::kUserRecordSizeBytes) {
       // The scan's own decoding of a record: the same fields, the same month names.
       lister::BirthdayEntry entry =
           lister::ScanUserRecord(block.data() + at, lister::kNameModeName, 0, 0).entry;

@@ -2,6 +2,8 @@
 // the name mode and the group filter; the rest is USERS.BBS.
 #include <sys/stat.h>
 
+#include <string_view>
+
 #include "fuzz/fuzz_support.h"
 #include "lister/listings/listing_generation.h"
 #include "lister/settings/settings.h"
@@ -14,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mkdir("users", 0755);
   mkdir("out", 0755);
   fuzz::WriteFile("users/users.bbs", data + 1, size - 1);
-  lister::Settings& settings = lister::TheSettings();
+  lister::Settings settings;
   settings.name_mode = static_cast<int16_t>(data[0] & 3);
   settings.group_filter_on = (data[0] & 4) != 0;
   settings.group_number = static_cast<int16_t>(data[0] >> 3);
@@ -28,10 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.colors = {"1;33;40", "0;36;40", "", "1;37;44"};
   std::string before = fuzz::ReadFile("users/users.bbs");
   try {
-    if (lister::ScanUserFile(settings.monthly_base, settings.bbs_name, settings.user_dir,
-                             settings.complete_base, settings.colors, settings.name_mode)) {
-      lister::GenerateListings(settings.bbs_name, settings.monthly_base, settings.complete_base,
-                               settings.colors);
+    if (lister::ScanUserFile(settings, [](std::string_view) {}).user_file_read) {
+      lister::GenerateListings(settings);
       fuzz::Require(!fuzz::FileExists("kalvoall.bd"), "the complete work file is removed");
       std::string asc = fuzz::ReadFile("out/ALL.ASC");
       fuzz::Require(asc.size() >= 2 && asc.compare(asc.size() - 2, 2, "\r\n") == 0,

@@ -6,19 +6,12 @@
 #include <random>
 #include <string_view>
 
-#include "dos/binary_fields.h"
+#include "formats/user_record.h"
 #include "tools/host_files.h"
 #include "tools/hudson_base.h"
 
 namespace tools {
 namespace {
-
-constexpr int kNameOffset = 0;
-constexpr int kHandleOffset = 266;
-constexpr int kNameCapacity = 35;
-constexpr int kGroupOffset = 485;
-constexpr int kBirthDateOffset = 896;
-constexpr int kBirthDateCapacity = 8;
 
 constexpr int kWelcomeBoard = 1;
 constexpr size_t kRecordsPerWrite = 4096;
@@ -207,12 +200,9 @@ std::vector<SampleUser> RandomUsers(int count, uint32_t seed) {
 }
 
 std::string UserRecordBytes(const SampleUser& user) {
-  std::string bytes(kUserRecordBytes, '\0');
-  auto* at = reinterpret_cast<uint8_t*>(bytes.data());
-  dos::WriteCountedString(at + kNameOffset, kNameCapacity, user.name);
-  dos::WriteCountedString(at + kHandleOffset, kNameCapacity, user.handle);
-  dos::WriteU16(at + kGroupOffset, user.group);
-  dos::WriteCountedString(at + kBirthDateOffset, kBirthDateCapacity, user.birth_date);
+  std::string bytes(formats::kUserRecordSizeBytes, '\0');
+  formats::EncodeUserRecord({user.name, user.handle, user.group, user.birth_date},
+                            reinterpret_cast<uint8_t*>(bytes.data()));
   return bytes;
 }
 

@@ -12,8 +12,6 @@
 
 namespace tools {
 
-inline constexpr int kUserRecordBytes = 1016;
-
 inline constexpr char kBoardName[] = "Harbour Light BBS";
 inline constexpr char kSysopName[] = "Walter Brandt";
 

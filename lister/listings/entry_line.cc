@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/ansi.h"
-#include "lister/listings/listing_header.h"
+#include "lister/listings/listing_file.h"
 
 namespace lister {
 namespace {

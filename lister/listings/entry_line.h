@@ -1,3 +1,4 @@
+// One listed entry as a line of the colour listing and a line of the plain listing.
 #ifndef LISTER_LISTINGS_ENTRY_LINE_H_
 #define LISTER_LISTINGS_ENTRY_LINE_H_
 

@@ -9,10 +9,9 @@
 #include "console/text_layout.h"
 #include "console/text_number.h"
 #include "dos/dos_error.h"
-#include "dos/file.h"
-#include "dos/record_file.h"
 #include "dos/text_file.h"
 #include "lister/listings/entry_line.h"
+#include "lister/listings/listing_file.h"
 #include "lister/listings/listing_header.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
@@ -61,20 +60,6 @@ void WriteNobodyLines(ListingPair& pair) {
   WriteListingLine(pair.ans_file, line);
 }
 
-void OpenWorkFile(dos::RecordFile& file, std::string_view name, dos::OpenMode mode) {
-  dos::OrFail(file.Open(name, mode, kEntrySizeBytes), "open", name);
-}
-
-void CloseAndEraseWorkFile(dos::RecordFile& file) {
-  const std::string name = file.name();
-  dos::OrFail(file.Close(), "close", name);
-  dos::OrFail(dos::EraseFile(name), "erase", name);
-}
-
-void ReadRecord(dos::RecordFile& file, EntryBytes& record) {
-  dos::OrFail(file.Read(record.data()), "read", file.name());
-}
-
 void ShowProgress(std::string_view listing_name) {
   console::LineEnd();
   console::WriteLine("++ TALVIREN is Creating the " + std::string(listing_name) +
@@ -94,44 +79,38 @@ void ShowEmpty(std::string_view listing_title, std::string_view note) {
 // Lists the sorted complete work file and copies today's entries into the daily work file.
 // Without a complete work file (nobody passed the group filter) the listing keeps its header
 // alone and nothing is shown.
-void WriteCompleteListing(dos::File& daily_file, const std::string& complete_base,
-                          const std::string& bbs_name, const ColorScheme& colors) {
+void WriteCompleteListing(WorkFileWriter& daily_file, const Settings& settings) {
   ListingPair pair;
-  CreatePair(pair, complete_base, bbs_name, kCompleteList, colors);
-  dos::RecordFile complete_file;
-  if (complete_file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite, kEntrySizeBytes) == 0) {
-    SortCompleteFile(complete_file);
+  CreatePair(pair, settings.complete_base, settings.bbs_name, ListKind::kComplete, settings.colors);
+  WorkFileReader complete_file;
+  if (complete_file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite) == 0) {
+    SortCompleteFile(complete_file.records(), settings.name_mode);
     console::SetForeground(kProgressColor);
     console::LineEnd();
     ShowProgress("COMPLETE");
-    dos::OrFail(complete_file.Close(), "close", kCompleteWorkFile);
-    OpenWorkFile(complete_file, kCompleteWorkFile, dos::OpenMode::kRead);
+    complete_file.Close();
+    dos::OrFail(complete_file.Open(kCompleteWorkFile, dos::OpenMode::kRead), "open",
+                kCompleteWorkFile);
     const int64_t count = complete_file.Count();
     EntryBytes record{};
     for (int64_t k = 0; k < count; ++k) {
-      ReadRecord(complete_file, record);
+      complete_file.Read(record);
       const BirthdayEntry entry = DecodeEntry(record.data());
-      WriteEntryLine(pair.ans_file, pair.asc_file, entry, colors);
-      if (entry.is_today != 0) {
-        size_t stored = 0;
-        dos::OrFail(daily_file.Write(record.data(), record.size(), &stored), "write",
-                    daily_file.name());
-      }
+      WriteEntryLine(pair.ans_file, pair.asc_file, entry, settings.colors);
+      if (entry.is_today != 0) daily_file.Write(record);
     }
-    CloseAndEraseWorkFile(complete_file);
+    complete_file.CloseAndErase();
   }
   ClosePair(pair);
 }
 
 // The monthly work file, ordered by day: one pass over the file for each day of the month.
 // An entry whose day text is no day 1..31 is in no pass.
-void WriteMonthlyListing(const std::string& monthly_base, const std::string& bbs_name,
-                         const ColorScheme& colors) {
-  const Settings& settings = TheSettings();
+void WriteMonthlyListing(const Settings& settings) {
   ListingPair pair;
-  CreatePair(pair, monthly_base, bbs_name, kMonthlyList, colors);
-  dos::RecordFile monthly_file;
-  OpenWorkFile(monthly_file, kMonthlyWorkFile, dos::OpenMode::kRead);
+  CreatePair(pair, settings.monthly_base, settings.bbs_name, ListKind::kMonthly, settings.colors);
+  WorkFileReader monthly_file;
+  dos::OrFail(monthly_file.Open(kMonthlyWorkFile, dos::OpenMode::kRead), "open", kMonthlyWorkFile);
   const int64_t count = monthly_file.Count();
   if (count == 0) {
     ShowEmpty("Monthly", "** No Birthdays this month ");
@@ -145,28 +124,27 @@ void WriteMonthlyListing(const std::string& monthly_base, const std::string& bbs
     ShowProgress("MONTHLY");
     EntryBytes record{};
     for (int day = kFirstDay; day <= kLastDay; ++day) {
-      dos::OrFail(monthly_file.Seek(0), "seek", kMonthlyWorkFile);
+      monthly_file.Rewind();
       for (int64_t k = 0; k < count; ++k) {
-        ReadRecord(monthly_file, record);
+        monthly_file.Read(record);
         const BirthdayEntry entry = DecodeEntry(record.data());
         if (console::TextToNumber(entry.day_text).value == day) {
-          WriteEntryLine(pair.ans_file, pair.asc_file, entry, colors);
+          WriteEntryLine(pair.ans_file, pair.asc_file, entry, settings.colors);
         }
       }
     }
   }
-  CloseAndEraseWorkFile(monthly_file);
+  monthly_file.CloseAndErase();
   ClosePair(pair);
 }
 
 // Lists the daily work file in its own order, the sorted order of the complete listing.
-void WriteDailyListing(dos::File& daily_work_file, const std::string& bbs_name,
-                       const ColorScheme& colors) {
-  dos::OrFail(daily_work_file.Close(), "close", kDailyWorkFile);
-  dos::RecordFile daily_file;
-  OpenWorkFile(daily_file, kDailyWorkFile, dos::OpenMode::kRead);
+void WriteDailyListing(WorkFileWriter& daily_work_file, const Settings& settings) {
+  daily_work_file.Close();
+  WorkFileReader daily_file;
+  dos::OrFail(daily_file.Open(kDailyWorkFile, dos::OpenMode::kRead), "open", kDailyWorkFile);
   ListingPair pair;
-  CreatePair(pair, TheSettings().daily_base, bbs_name, kDailyList, colors);
+  CreatePair(pair, settings.daily_base, settings.bbs_name, ListKind::kDaily, settings.colors);
   const int64_t count = daily_file.Count();
   if (count == 0) {
     ShowEmpty("Daily", "** No Birthdays Today!");
@@ -176,31 +154,27 @@ void WriteDailyListing(dos::File& daily_work_file, const std::string& bbs_name,
     ShowProgress("DAILY");
     EntryBytes record{};
     for (int64_t k = 0; k < count; ++k) {
-      ReadRecord(daily_file, record);
-      WriteEntryLine(pair.ans_file, pair.asc_file, DecodeEntry(record.data()), colors);
+      daily_file.Read(record);
+      WriteEntryLine(pair.ans_file, pair.asc_file, DecodeEntry(record.data()), settings.colors);
     }
   }
-  CloseAndEraseWorkFile(daily_file);
+  daily_file.CloseAndErase();
   ClosePair(pair);
 }
 
 }  // namespace
 
-void GenerateListings(const std::string& bbs_name, const std::string& monthly_base,
-                      const std::string& complete_base, const ColorScheme& colors) {
-  const Settings& settings = TheSettings();
-  // Written straight through rather than through a record buffer: when a later step ends the
-  // run, the daily work file holds every entry written before it.
-  dos::File daily_file;
-  dos::OrFail(daily_file.Create(kDailyWorkFile), "create", kDailyWorkFile);
+void GenerateListings(const Settings& settings) {
+  WorkFileWriter daily_file;
+  daily_file.Create(kDailyWorkFile);
 
-  WriteCompleteListing(daily_file, complete_base, bbs_name, colors);
-  if (settings.monthly_list_configured) WriteMonthlyListing(monthly_base, bbs_name, colors);
+  WriteCompleteListing(daily_file, settings);
+  if (settings.monthly_list_configured) WriteMonthlyListing(settings);
   if (settings.daily_list_configured) {
-    WriteDailyListing(daily_file, bbs_name, colors);
+    WriteDailyListing(daily_file, settings);
   } else {
     // Today's entries stay in the daily work file until the next run empties it.
-    dos::OrFail(daily_file.Close(), "close", kDailyWorkFile);
+    daily_file.Close();
   }
 
   console::LineEnd();

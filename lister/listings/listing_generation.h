@@ -1,18 +1,16 @@
+// Listing generation: the complete, monthly and daily listing pairs from the work files.
 #ifndef LISTER_LISTINGS_LISTING_GENERATION_H_
 #define LISTER_LISTINGS_LISTING_GENERATION_H_
 
-#include <string>
-
-#include "lister/settings/color_scheme.h"
+#include "lister/settings/settings.h"
 
 namespace lister {
 
 // Writes the complete listing always, the monthly and daily listings when configured, from
-// the work files, and deletes the work files it has used. Reads daily_base,
-// monthly_list_configured, daily_list_configured, group_filter_on and group_number from
-// TheSettings().
-void GenerateListings(const std::string& bbs_name, const std::string& monthly_base,
-                      const std::string& complete_base, const ColorScheme& colors);
+// the work files the scan left, and deletes the work files it has used. Takes from `settings`
+// the board's name, the listing bases, the colours, the name mode (the sort key) and the
+// group filter (named when the month is empty).
+void GenerateListings(const Settings& settings);
 
 }  // namespace lister
 

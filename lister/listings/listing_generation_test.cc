@@ -65,25 +65,27 @@ class ListingGenerationTest : public ::testing::Test {
     console::SetFailureHandlerForTesting([](int error_number, std::string_view location) {
       throw RunFailed{error_number, std::string(location)};
     });
-    TheSettings() = Settings{};
-    TheSettings().name_mode = kNameModeName;
+    settings_.name_mode = kNameModeName;
+    settings_.bbs_name = "Test Board";
+    settings_.monthly_base = "MONTH";
+    settings_.complete_base = "ALL";
+    settings_.colors = {"1;33;40", "1;36;40", "0;34;40", "1;37;44"};
   }
-  void TearDown() override {
-    console::SetFailureHandlerForTesting({});
-    TheSettings() = Settings{};
-  }
+  void TearDown() override { console::SetFailureHandlerForTesting({}); }
 
   void ConfigureOptionalListings() {
-    TheSettings().monthly_list_configured = true;
-    TheSettings().daily_list_configured = true;
-    TheSettings().daily_base = "TODAY";
+    settings_.monthly_list_configured = true;
+    settings_.daily_list_configured = true;
+    settings_.daily_base = "TODAY";
   }
 
   static void WriteCompleteWorkFile(const std::vector<BirthdayEntry>& entries) {
-    bool created = false;
-    for (const BirthdayEntry& entry : entries) {
-      AppendEntry(entry, kCompleteWorkFile, created);
-      created = true;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (i == 0) {
+        CreateWorkFileWith(entries[i], kCompleteWorkFile);
+      } else {
+        AppendEntry(entries[i], kCompleteWorkFile);
+      }
     }
   }
 
@@ -96,7 +98,7 @@ class ListingGenerationTest : public ::testing::Test {
     ASSERT_EQ(file.Close(), 0);
   }
 
-  void Generate() { GenerateListings("Test Board", "MONTH", "ALL", colors_); }
+  void Generate() { GenerateListings(settings_); }
 
   std::string Read(const std::string& name) const {
     return testutil::ReadFileBytes(dir_.Join(name));
@@ -129,7 +131,7 @@ class ListingGenerationTest : public ::testing::Test {
 
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_{dir_.path()};
-  ColorScheme colors_{"1;33;40", "1;36;40", "0;34;40", "1;37;44"};
+  Settings settings_;
 };
 
 TEST_F(ListingGenerationTest, WritesTheThreeListingsInTheirOrdersAndRemovesTheWorkFiles) {
@@ -186,11 +188,12 @@ TEST_F(ListingGenerationTest, WritesTheThreeListingsInTheirOrdersAndRemovesTheWo
 
 TEST_F(ListingGenerationTest, NobodyInTheGroupGivesHeaderOnlyAndTwoNobodyListings) {
   ConfigureOptionalListings();
-  TheSettings().group_filter_on = true;
-  TheSettings().group_number = 5;
+  settings_.group_filter_on = true;
+  settings_.group_number = 5;
   WriteWorkFile(kMonthlyWorkFile, {});
 
-  GenerateListings("Test Board", "MONTH", "", colors_);
+  settings_.complete_base = "";
+  Generate();
 
   // An empty base name gives the files ".ANS" and ".ASC".
   EXPECT_EQ(Lines(Read(".ASC")).size(), 4u);
@@ -236,9 +239,9 @@ TEST_F(ListingGenerationTest, TheEmptyMonthNamesTheGroupOnlyWhenTheFilterIsOn) {
   };
   for (const Case& c : cases) {
     console::StartTestConsole();
-    TheSettings().monthly_list_configured = true;
-    TheSettings().group_filter_on = c.filter_on;
-    TheSettings().group_number = c.group_number;
+    settings_.monthly_list_configured = true;
+    settings_.group_filter_on = c.filter_on;
+    settings_.group_number = c.group_number;
     WriteWorkFile(kMonthlyWorkFile, {});
     Generate();
     const int row = RowStarting("** No Birthdays this month");
@@ -248,7 +251,7 @@ TEST_F(ListingGenerationTest, TheEmptyMonthNamesTheGroupOnlyWhenTheFilterIsOn) {
 }
 
 TEST_F(ListingGenerationTest, DayTextsOutsideTheMonthGiveTheMonthlyMessageAndNoNobodyLine) {
-  TheSettings().monthly_list_configured = true;
+  settings_.monthly_list_configured = true;
   WriteCompleteWorkFile({Entry("Aa Aa", "00")});
   WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "00"), Entry("Bb Bb", "32"), Entry("Cc Cc", "ab"),
                                    Entry("Dd Dd", ""), Entry("Ee Ee", "-5")});
@@ -288,7 +291,7 @@ TEST_F(ListingGenerationTest, WithoutOptionalListingsTheMonthlyAndDailyWorkFiles
 }
 
 TEST_F(ListingGenerationTest, AMissingCompleteWorkFileLeavesTheDailyWorkFileEmpty) {
-  TheSettings().monthly_list_configured = true;
+  settings_.monthly_list_configured = true;
   WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "05", 1)});
 
   Generate();
@@ -325,7 +328,8 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
   });
   int error_number = 0;
   try {
-    GenerateListings("Test Board", "NOSUCH\\MONTH", "ALL", colors_);
+    settings_.monthly_base = "NOSUCH\\MONTH";
+    Generate();
   } catch (const RunFailed& failure) {
     error_number = failure.error_number;
     EXPECT_NE(failure.location.find("NOSUCH\\MONTH.ANS"), std::string::npos) << failure.location;

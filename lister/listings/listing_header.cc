@@ -2,7 +2,7 @@
 
 #include "console/ansi.h"
 #include "console/text_layout.h"
-#include "dos/dos_error.h"
+#include "lister/listings/listing_file.h"
 
 namespace lister {
 namespace {
@@ -26,13 +26,13 @@ std::string Centered(std::string_view text) { return console::CenterInWidth(text
 std::string ListingTitle(const std::string& bbs_name, ListKind kind) {
   std::string title;
   switch (kind) {
-    case kMonthlyList:
+    case ListKind::kMonthly:
       title = "Birthdays this Month on " + bbs_name;
       break;
-    case kCompleteList:
+    case ListKind::kComplete:
       title = "Complete Birthday Listing on " + bbs_name;
       break;
-    case kDailyList:
+    case ListKind::kDaily:
       title = bbs_name + " Wishes a Very Happy Birthday to the Following";
       break;
   }
@@ -41,22 +41,6 @@ std::string ListingTitle(const std::string& bbs_name, ListKind kind) {
 }
 
 }  // namespace
-
-void WriteAnsi(dos::TextWriter& file, const std::string& parameters) {
-  WriteListingText(file, console::AnsiSequence(parameters));
-}
-
-void WriteListingText(dos::TextWriter& file, std::string_view text) {
-  dos::OrFail(file.Write(text), "write", file.name());
-}
-
-void WriteListingLine(dos::TextWriter& file, std::string_view text) {
-  dos::OrFail(file.WriteLine(text), "write", file.name());
-}
-
-std::string FixedColorParameters(std::string_view color_number) {
-  return console::ColorToAnsi(color_number).value_or(std::string());
-}
 
 void WriteListingHeader(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
                         const std::string& bbs_name, ListKind kind, const ColorScheme& colors) {

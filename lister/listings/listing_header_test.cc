@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dos/text_file.h"
+#include "lister/listings/listing_file.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -62,13 +63,13 @@ TEST(ListingHeaderTest, EachKindWritesItsTitleIntoBothFilesByteForByte) {
     std::string title_color;
     std::string title_line;  // without its line end
   } cases[] = {
-      {"complete, 13-character board name", kCompleteList, "Kalvo's Board", "1;33;40",
+      {"complete, 13-character board name", ListKind::kComplete, "Kalvo's Board", "1;33;40",
        Blanks(18) + "Complete Birthday Listing on Kalvo's Board" + Blanks(19)},
-      {"monthly, empty board name", kMonthlyList, "", "0;36;44",
+      {"monthly, empty board name", ListKind::kMonthly, "", "0;36;44",
        Blanks(27) + "Birthdays this Month on " + Blanks(28)},
-      {"daily, empty board name", kDailyList, "", "1;37;41",
+      {"daily, empty board name", ListKind::kDaily, "", "1;37;41",
        Blanks(16) + " Wishes a Very Happy Birthday to the Following" + Blanks(17)},
-      {"daily, title longer than the line, empty title colour", kDailyList, long_name, "",
+      {"daily, title longer than the line, empty title colour", ListKind::kDaily, long_name, "",
        (long_name + " Wishes a Very Happy Birthday to the Following").substr(0, 79)},
   };
   for (const Case& c : cases) {

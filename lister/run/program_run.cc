@@ -1,6 +1,7 @@
 #include "lister/run/program_run.h"
 
 #include <iostream>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/screens.h"
@@ -110,11 +111,11 @@ int RunTalviren(const std::vector<std::string>& arguments) {
   NormalizeText(settings.message_dir);
   dos::OrFail(config.Close(), "close", config_name);
 
-  if (ScanUserFile(settings.monthly_base, settings.bbs_name, settings.user_dir,
-                   settings.complete_base, settings.colors, settings.name_mode)) {
-    GenerateListings(settings.bbs_name, settings.monthly_base, settings.complete_base,
-                     settings.colors);
-  }
+  // A failed posting switches greetings off for the rest of the run.
+  const ScanResult scan = ScanUserFile(settings, [&settings](std::string_view display_name) {
+    if (settings.greetings_on) PostGreeting(display_name);
+  });
+  if (scan.user_file_read) GenerateListings(settings);
   console::ShowClosingBox(kVersionLine, false, kClosingBoxTop);
   // Every run that made the work file erases it, also when a failed posting switched the
   // greetings off on the way.

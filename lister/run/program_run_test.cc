@@ -7,7 +7,6 @@
 #include "console/test_console.h"
 #include "dos/binary_fields.h"
 #include "lister/settings/settings.h"
-#include "lister/users/user_scan.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -30,7 +29,7 @@ int RowContaining(const std::string& text) {
 
 // One RemoteAccess user record: name and birth date "MM-DD-YY".
 std::string UserRecord(const std::string& name, const std::string& birth_date) {
-  std::string record(kUserRecordSizeBytes, '\0');
+  std::string record(1016, '\0');
   auto* bytes = reinterpret_cast<uint8_t*>(record.data());
   dos::WriteCountedString(bytes, 35, name);
   dos::WriteCountedString(bytes + 896, 8, birth_date);

@@ -153,10 +153,6 @@ class EntriesOnFile {
 
 }  // namespace
 
-std::string SortKey(const std::string& display_name, int16_t name_mode) {
-  return std::string(KeyOf(display_name, name_mode));
-}
-
 std::string_view SortKeyOfRecord(const uint8_t* record, int16_t name_mode) {
   const size_t length = std::min<size_t>(record[kDisplayNameOffset], kDisplayNameCapacity);
   const std::string_view name(reinterpret_cast<const char*>(&record[kDisplayNameOffset + 1]),
@@ -170,8 +166,7 @@ bool SortKeyGreater(std::string_view a, std::string_view b) {
   });
 }
 
-void SortCompleteFile(dos::RecordFile& file, int64_t in_memory_cap_bytes) {
-  const int16_t name_mode = TheSettings().name_mode;
+void SortCompleteFile(dos::RecordFile& file, int16_t name_mode, int64_t in_memory_cap_bytes) {
   console::SetForeground(kSortColor);
   console::LineEnd();
   console::Write(">> Sorting Users.. Please Wait..");

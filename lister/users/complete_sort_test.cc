@@ -20,15 +20,17 @@ namespace {
 
 constexpr uint8_t kComparisonMark = 197;
 
+// The key of a name as the sort takes it from the name's entry record.
+std::string SortKey(const std::string& display_name, int16_t name_mode) {
+  const EntryBytes record = EncodeEntry({display_name, "May", "01", 0});
+  return std::string(SortKeyOfRecord(record.data(), name_mode));
+}
+
 // Every sort test runs twice: with the default cap, which sorts these files in memory, and with
 // a cap of zero, which sorts every file that holds a record on disk.
 class CompleteSortTest : public ::testing::TestWithParam<int64_t> {
  protected:
-  void SetUp() override {
-    console::StartTestConsole();
-    TheSettings() = Settings{};
-  }
-  void TearDown() override { TheSettings() = Settings{}; }
+  void SetUp() override { console::StartTestConsole(); }
 
   // Each entry carries its position in the original file as its day text, so that entries
   // with equal names can be told apart afterwards.
@@ -42,11 +44,10 @@ class CompleteSortTest : public ::testing::TestWithParam<int64_t> {
     testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), bytes);
   }
   void Sort(int16_t name_mode) {
-    TheSettings().name_mode = name_mode;
     dos::RecordFile file;
     dos::OrFail(file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite, kEntrySizeBytes), "open",
                 kCompleteWorkFile);
-    SortCompleteFile(file, GetParam());
+    SortCompleteFile(file, name_mode, GetParam());
     dos::OrFail(file.Close(), "close", kCompleteWorkFile);
   }
   std::vector<BirthdayEntry> Entries() {

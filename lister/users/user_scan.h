@@ -3,14 +3,14 @@
 #define LISTER_USERS_USER_SCAN_H_
 
 #include <cstdint>
-#include <string>
+#include <functional>
+#include <string_view>
 
-#include "lister/settings/color_scheme.h"
+#include "lister/settings/problem.h"
+#include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 
 namespace lister {
-
-inline constexpr int kUserRecordSizeBytes = 1016;
 
 // What the scan takes from one user record.
 struct ScannedUser {
@@ -19,21 +19,27 @@ struct ScannedUser {
   uint16_t group = 0;       // the user's group, all 16 bits
 };
 
-// Reads one user record (kUserRecordSizeBytes bytes) field by field. The listed name is the
-// handle with name mode 2 and the user's name otherwise (also with no LIST_NAME line); a
-// month outside 1..12 leaves the month name empty; `is_today` compares the birth day and
+// Reads one user record (formats::kUserRecordSizeBytes bytes) field by field. The listed name
+// is the handle with name mode 2 and the user's name otherwise (also with no LIST_NAME line);
+// a month outside 1..12 leaves the month name empty; `is_today` compares the birth day and
 // month with `today_day` and `today_month`.
 ScannedUser ScanUserRecord(const uint8_t* record, int16_t name_mode, int today_day,
                            int today_month);
 
-// Reads `user_dir` + "users.bbs" once, fills the complete and monthly work files, posts a
-// greeting for each of today's users when greetings are on, and closes the user file and the
-// monthly work file. Returns whether the user file could be opened; when it could not, the
-// report is on the console and no work file was touched. The caller hands over to listing
-// generation when it returns true.
-bool ScanUserFile(const std::string& monthly_base, const std::string& bbs_name,
-                  const std::string& user_dir, const std::string& complete_base,
-                  const ColorScheme& colors, int16_t name_mode);
+// Called for each of today's users that pass the group filter, with the listed name, after
+// the user's entry is in the complete work file and before it goes into the monthly one.
+using TodaysUserHandler = std::function<void(std::string_view display_name)>;
+
+struct ScanResult {
+  bool user_file_read = false;  // when set, listing generation follows
+  Problem problem;              // why not, when the user file could not be read
+};
+
+// Reads `settings.user_dir` + "users.bbs" once and fills the complete and monthly work files
+// with the users that pass the group filter (`group_filter_on`, `group_number`), listed by
+// `name_mode`; closes the user file and the monthly work file. When the user file cannot be
+// opened, the report is on the console, no work file was touched and the result says so.
+ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_todays_user);
 
 }  // namespace lister
 

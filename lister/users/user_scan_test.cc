@@ -32,7 +32,7 @@ struct User {
 };
 
 std::string UserRecordBytes(const User& user) {
-  std::string record(kUserRecordSizeBytes, '\0');
+  std::string record(1016, '\0');
   record[0] = static_cast<char>(user.name_length_byte ? user.name_length_byte : user.name.size());
   record.replace(1, user.name.size(), user.name);
   record[266] = static_cast<char>(user.handle.size());
@@ -72,14 +72,14 @@ class UserScanTest : public ::testing::Test {
     console::SetFailureHandlerForTesting([](int error, std::string_view location) {
       throw RunFailed{error, std::string(location)};
     });
-    TheSettings() = Settings{};
+    settings_.name_mode = kNameModeName;
+    settings_.user_dir = "BBS\\";
     SetToday(7, 14);
     std::filesystem::create_directory(dir_.Join("bbs"));
   }
   void TearDown() override {
     console::SetFailureHandlerForTesting({});
     dos::SetClockForTesting(std::nullopt);
-    TheSettings() = Settings{};
   }
 
   static void SetToday(int month, int day) {
@@ -88,12 +88,25 @@ class UserScanTest : public ::testing::Test {
   void WriteUserFile(const std::string& bytes) {
     testutil::WriteFileBytes(dir_.Join("bbs/USERS.BBS"), bytes);
   }
-  bool Scan(int16_t name_mode = kNameModeName) {
-    return ScanUserFile("MONTH", "My Board", "BBS\\", "TOTAL", ColorScheme{}, name_mode);
+  // Today's users passed to the handler, each with the number of entries in the complete
+  // and the monthly work file at that moment.
+  struct Greeted {
+    std::string name;
+    size_t complete_entries;
+    size_t monthly_entries;
+  };
+  bool Scan() {
+    greeted_.clear();
+    const ScanResult result = ScanUserFile(settings_, [this](std::string_view name) {
+      greeted_.push_back({std::string(name), Complete().size(), Monthly().size()});
+    });
+    return result.user_file_read;
   }
   std::vector<BirthdayEntry> Complete() { return ReadWorkFile(dir_.Join("kalvoall.bd")); }
   std::vector<BirthdayEntry> Monthly() { return ReadWorkFile(dir_.Join("kalvo.dat")); }
 
+  Settings settings_;
+  std::vector<Greeted> greeted_;
   testutil::TempDir dir_;
   testutil::ScopedChdir in_dir_{dir_.path()};
 };
@@ -161,8 +174,9 @@ TEST_F(UserScanTest, ListsTheNameOrTheHandleByNameMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name_mode);
+    settings_.name_mode = c.name_mode;
     WriteUserFile(UserRecordBytes({"Ann Smith", "Annie", 0, "07-14-62"}));
-    EXPECT_TRUE(Scan(c.name_mode));
+    EXPECT_TRUE(Scan());
     ASSERT_EQ(Complete().size(), 1u);
     EXPECT_EQ(Complete()[0].display_name, c.listed);
   }
@@ -191,8 +205,8 @@ TEST_F(UserScanTest, GroupFilterComparesAllSixteenBits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TheSettings().group_filter_on = c.filter_on;
-    TheSettings().group_number = c.group_number;
+    settings_.group_filter_on = c.filter_on;
+    settings_.group_number = c.group_number;
     WriteUserFile(UserFileBytes({{"Five", "", 5, "07-14-62"},
                                  {"Two Six One", "", 261, "07-14-62"},
                                  {"Minus One", "", 0xFFFF, "07-14-62"},
@@ -209,13 +223,13 @@ TEST_F(UserScanTest, FillsBothWorkFilesInUserFileOrder) {
   EXPECT_TRUE(Scan());
   EXPECT_EQ(Names(Complete()), (std::vector<std::string>{"Cc July", "Aa March", "Bb July"}));
   EXPECT_EQ(Names(Monthly()), (std::vector<std::string>{"Cc July", "Bb July"}));
-  // Greetings are off: today's user is still marked and still in the monthly file.
+  // Today's user is marked in the monthly file too.
   EXPECT_EQ(Monthly()[1].is_today, 1);
 }
 
 TEST_F(UserScanTest, NobodyPassingLeavesAnEmptyMonthlyFileAndNoCompleteFile) {
-  TheSettings().group_filter_on = true;
-  TheSettings().group_number = 9;
+  settings_.group_filter_on = true;
+  settings_.group_number = 9;
   // Left by an interrupted earlier run: it must not be listed as this run's.
   testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), std::string(2 * kEntrySizeBytes, 'a'));
   testutil::WriteFileBytes(dir_.Join("kalvo.dat"), std::string(kEntrySizeBytes, 'a'));
@@ -280,36 +294,35 @@ TEST_F(UserScanTest, ATrailingPartialRecordFailsWithError100AfterTheWholeRecords
   }
 }
 
-TEST_F(UserScanTest, TodaysUserIsAppendedThenGreetedThenWrittenToTheMonthlyFile) {
-  TheSettings().group_filter_on = true;
-  TheSettings().group_number = 5;
-  TheSettings().greetings_on = true;
-  TheSettings().greeting_board = 1;
-  TheSettings().message_dir = "BBS\\";  // no message base there: the posting ends the run
+TEST_F(UserScanTest, TodaysUserIsAppendedThenHandedOverThenWrittenToTheMonthlyFile) {
+  settings_.group_filter_on = true;
+  settings_.group_number = 5;
   WriteUserFile(UserFileBytes({{"Aa Before", "", 5, "07-01-62"},
                                {"Zz Other Group", "", 9, "07-14-62"},
                                {"Bb Today", "", 5, "07-14-62"},
-                               {"Cc After", "", 5, "07-02-62"}}));
-  std::string complete_at_failure;
-  std::string monthly_at_failure;
-  console::SetFailureHandlerForTesting([&](int error, std::string_view location) {
-    complete_at_failure = testutil::ReadFileBytes(dir_.Join("kalvoall.bd"));
-    monthly_at_failure = testutil::ReadFileBytes(dir_.Join("kalvo.dat"));
-    throw RunFailed{error, std::string(location)};
-  });
-  try {
-    Scan();
-    ADD_FAILURE() << "the posting did not fail";
-  } catch (const RunFailed& failed) {
-    EXPECT_EQ(failed.error, 2);
-  }
-  // The user of another group is not greeted; today's user is in the complete work file
-  // before the greeting and not yet in the monthly one.
-  EXPECT_EQ(console::ScreenRowTrimmed(3), ">> Writing Birthday Greeting to: [ Bb Today ]");
-  EXPECT_EQ(complete_at_failure.size(), 2u * kEntrySizeBytes);
-  EXPECT_EQ(Names(Complete()), (std::vector<std::string>{"Aa Before", "Bb Today"}));
-  EXPECT_EQ(monthly_at_failure.size(), 1u * kEntrySizeBytes);
-  EXPECT_EQ(Names(Monthly()), std::vector<std::string>{"Aa Before"});
+                               {"Cc Not This Month", "", 5, "08-14-62"},
+                               {"Dd Today Too", "", 5, "07-14-70"},
+                               {"Ee After", "", 5, "07-02-62"}}));
+  EXPECT_TRUE(Scan());
+  // The user of another group and the one born on the 14th of another month are not handed
+  // over; each of today's users is in the complete work file and not yet in the monthly one.
+  ASSERT_EQ(greeted_.size(), 2u);
+  EXPECT_EQ(greeted_[0].name, "Bb Today");
+  EXPECT_EQ(greeted_[0].complete_entries, 2u);
+  EXPECT_EQ(greeted_[0].monthly_entries, 1u);
+  EXPECT_EQ(greeted_[1].name, "Dd Today Too");
+  EXPECT_EQ(greeted_[1].complete_entries, 4u);
+  EXPECT_EQ(greeted_[1].monthly_entries, 2u);
+  EXPECT_EQ(Names(Monthly()),
+            (std::vector<std::string>{"Aa Before", "Bb Today", "Dd Today Too", "Ee After"}));
+}
+
+TEST_F(UserScanTest, TodaysUsersAreHandedOverByTheListedName) {
+  settings_.name_mode = kNameModeHandle;
+  WriteUserFile(UserFileBytes({{"Ann Smith", "Annie", 0, "07-14-62"}}));
+  EXPECT_TRUE(Scan());
+  ASSERT_EQ(greeted_.size(), 1u);
+  EXPECT_EQ(greeted_[0].name, "Annie");
 }
 
 TEST_F(UserScanTest, AMissingUserFileIsReportedAndTouchesNoWorkFile) {
@@ -318,8 +331,13 @@ TEST_F(UserScanTest, AMissingUserFileIsReportedAndTouchesNoWorkFile) {
   testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), complete_bytes);
   testutil::WriteFileBytes(dir_.Join("kalvo.dat"), monthly_bytes);
 
-  EXPECT_FALSE(Scan());
+  const ScanResult result = ScanUserFile(settings_, [](std::string_view) {
+    ADD_FAILURE() << "nobody is handed over without a user file";
+  });
 
+  EXPECT_FALSE(result.user_file_read);
+  EXPECT_EQ(result.problem.dos_path, "BBS\\users.bbs");
+  EXPECT_FALSE(result.problem.what.empty());
   EXPECT_EQ(console::ToneCount(), 4);
   EXPECT_EQ(console::ScreenRowTrimmed(1), "!! An ERROR has Occurred !!");
   EXPECT_EQ(console::ScreenRowText(1).substr(0, 28), "!! An ERROR has Occurred !! ");

@@ -1,25 +1,63 @@
 #include "lister/users/work_files.h"
 
+#include <string>
+
 #include "console/fatal.h"
 #include "dos/dos_error.h"
-#include "dos/file.h"
-#include "dos/record_file.h"
 
 namespace lister {
+namespace {
 
-void AppendEntry(const BirthdayEntry& entry, std::string_view file_name, bool created) {
-  dos::RecordFile file;
-  if (created) {
-    dos::OrFail(file.Open(file_name, dos::OpenMode::kReadWrite, kEntrySizeBytes), "open",
-                file_name);
-  } else {
-    dos::OrFail(file.Create(file_name, kEntrySizeBytes), "create", file_name);
-  }
-  // After the last whole record: a partial record left at the end is written over.
-  dos::OrFail(file.Seek(file.Count()), "seek", file_name);
-  const EntryBytes bytes = EncodeEntry(entry);
-  dos::OrFail(file.Write(bytes.data()), "write", file_name);
+void StoreAt(dos::File& file, int64_t position, const EntryBytes& bytes) {
+  size_t stored = 0;
+  dos::OrFail(file.WriteAt(position, bytes.data(), bytes.size(), &stored), "write", file.name());
+}
+
+}  // namespace
+
+void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name) {
+  dos::File file;
+  dos::OrFail(file.Create(file_name), "create", file_name);
+  StoreAt(file, 0, EncodeEntry(entry));
   dos::OrFail(file.Close(), "close", file_name);
+}
+
+void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
+  dos::File file;
+  dos::OrFail(file.Open(file_name, dos::OpenMode::kReadWrite), "open", file_name);
+  // The size the open found: no second look at the file for every entry.
+  const int64_t end = file.opened_size() / kEntrySizeBytes * kEntrySizeBytes;
+  StoreAt(file, end, EncodeEntry(entry));
+  dos::OrFail(file.Close(), "close", file_name);
+}
+
+void WorkFileWriter::Create(std::string_view file_name) {
+  dos::OrFail(file_.Create(file_name), "create", file_name);
+}
+
+void WorkFileWriter::Write(const EntryBytes& entry) {
+  size_t stored = 0;
+  dos::OrFail(file_.Write(entry.data(), entry.size(), &stored), "write", file_.name());
+}
+
+void WorkFileWriter::Close() { dos::OrFail(file_.Close(), "close", file_.name()); }
+
+int WorkFileReader::Open(std::string_view file_name, dos::OpenMode mode) {
+  return file_.Open(file_name, mode, kEntrySizeBytes);
+}
+
+void WorkFileReader::Rewind() { dos::OrFail(file_.Seek(0), "seek", file_.name()); }
+
+void WorkFileReader::Read(EntryBytes& entry) {
+  dos::OrFail(file_.Read(entry.data()), "read", file_.name());
+}
+
+void WorkFileReader::Close() { dos::OrFail(file_.Close(), "close", file_.name()); }
+
+void WorkFileReader::CloseAndErase() {
+  const std::string name = file_.name();
+  dos::OrFail(file_.Close(), "close", name);
+  dos::OrFail(dos::EraseFile(name), "erase", name);
 }
 
 void EraseLeftoverWorkFile(std::string_view file_name) {

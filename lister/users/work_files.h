@@ -1,9 +1,14 @@
-// The birthday work files in the current directory: plain sequences of 296-byte entries.
+// The birthday work files in the current directory, plain sequences of 296-byte entries, and
+// their whole life: created, appended to, read back and erased. Every failure not named below
+// ends the run under the failure rule, naming the operation and the work file.
 #ifndef LISTER_USERS_WORK_FILES_H_
 #define LISTER_USERS_WORK_FILES_H_
 
+#include <cstdint>
 #include <string_view>
 
+#include "dos/file.h"
+#include "dos/record_file.h"
 #include "lister/users/birthday_entry.h"
 
 namespace lister {
@@ -12,13 +17,48 @@ inline constexpr char kCompleteWorkFile[] = "kalvoall.bd";
 inline constexpr char kMonthlyWorkFile[] = "kalvo.dat";
 inline constexpr char kDailyWorkFile[] = "kalvoday.bd";
 
-// Adds one record after the last whole record of a work file. When `created` is clear the
-// file is created (an existing one is emptied); otherwise the existing file is opened. The file
-// is closed again before return. Any failure ends the run under the failure rule.
-void AppendEntry(const BirthdayEntry& entry, std::string_view file_name, bool created);
+// The complete work file is opened and closed again for every entry, so that each entry is on
+// disk once it is appended. The first entry creates the file (an existing one is emptied)...
+void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name);
+// ...and every later one goes after the last whole record of the existing file: a partial
+// record left at the end is written over. A missing file fails with 2.
+void AppendEntry(const BirthdayEntry& entry, std::string_view file_name);
 
-// Removes a work file that an interrupted earlier run left behind. No such file is fine; any
-// other failure ends the run under the failure rule.
+// A work file that stays open while it is filled; every entry is written straight through,
+// so that when a later step ends the run the file holds every entry written before it.
+class WorkFileWriter {
+ public:
+  // Creates the file, empty; an existing one is replaced.
+  void Create(std::string_view file_name);
+  void Write(const EntryBytes& entry);
+  void Write(const BirthdayEntry& entry) { Write(EncodeEntry(entry)); }
+  void Close();
+
+ private:
+  dos::File file_;
+};
+
+// A work file read back entry by entry.
+class WorkFileReader {
+ public:
+  // Opens an existing work file; kReadWrite lets the records be sorted in place (records()).
+  // Returns the DOS error number for the caller to handle.
+  [[nodiscard]] int Open(std::string_view file_name, dos::OpenMode mode);
+  int64_t Count() const { return file_.Count(); }
+  // Back to the first entry.
+  void Rewind();
+  // The next entry; a partial record fails with 100.
+  void Read(EntryBytes& entry);
+  dos::RecordFile& records() { return file_; }
+  void Close();
+  // Closes the file and deletes it: its entries are listed.
+  void CloseAndErase();
+
+ private:
+  dos::RecordFile file_;
+};
+
+// Removes a work file that an interrupted earlier run left behind. No such file is fine.
 void EraseLeftoverWorkFile(std::string_view file_name);
 
 }  // namespace lister

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/fatal.h"
@@ -22,18 +23,18 @@ const BirthdayEntry kThird{"Third", "", "ab", 0};
 TEST(AppendEntryTest, ThreeAppendsMakeThreeRecordsInCallOrder) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
-  AppendEntry(kFirst, kCompleteWorkFile, false);
-  AppendEntry(kSecond, kCompleteWorkFile, true);
-  AppendEntry(kThird, kCompleteWorkFile, true);
+  CreateWorkFileWith(kFirst, kCompleteWorkFile);
+  AppendEntry(kSecond, kCompleteWorkFile);
+  AppendEntry(kThird, kCompleteWorkFile);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvoall.bd")),
             Bytes(kFirst) + Bytes(kSecond) + Bytes(kThird));
 }
 
-TEST(AppendEntryTest, FirstAppendEmptiesAnExistingFile) {
+TEST(AppendEntryTest, CreatingEmptiesAnExistingFile) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
   testutil::WriteFileBytes(dir.Join("kalvoall.bd"), Bytes(kFirst) + Bytes(kSecond));
-  AppendEntry(kThird, kCompleteWorkFile, false);
+  CreateWorkFileWith(kThird, kCompleteWorkFile);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvoall.bd")), Bytes(kThird));
 }
 
@@ -41,22 +42,57 @@ TEST(AppendEntryTest, WritesOverAPartialRecordAtTheEnd) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
   testutil::WriteFileBytes(dir.Join("kalvoall.bd"), Bytes(kFirst) + std::string(100, 'z'));
-  AppendEntry(kSecond, kCompleteWorkFile, true);
+  AppendEntry(kSecond, kCompleteWorkFile);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvoall.bd")), Bytes(kFirst) + Bytes(kSecond));
 }
 
-TEST(AppendEntryTest, AMissingFileAfterTheFirstAppendEndsTheRunWithError2) {
+TEST(AppendEntryTest, AppendingToAMissingFileEndsTheRunWithError2) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
   console::SetFailureHandlerForTesting([](int error, std::string_view) { throw error; });
   try {
-    AppendEntry(kFirst, kCompleteWorkFile, true);
+    AppendEntry(kFirst, kCompleteWorkFile);
     ADD_FAILURE() << "the append did not fail";
   } catch (int error) {
     EXPECT_EQ(error, 2);
   }
   console::SetFailureHandlerForTesting({});
   EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvoall.bd")));
+}
+
+TEST(WorkFileTest, WrittenEntriesReadBackInOrderAndAPartialRecordIsNoEntry) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir in_dir(dir.path());
+  WorkFileWriter writer;
+  writer.Create(kMonthlyWorkFile);
+  writer.Write(kFirst);
+  writer.Write(EncodeEntry(kSecond));
+  // Straight through: on disk before the file is closed.
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvo.dat")), Bytes(kFirst) + Bytes(kSecond));
+  writer.Close();
+  testutil::WriteFileBytes(dir.Join("kalvo.dat"),
+                           Bytes(kFirst) + Bytes(kSecond) + std::string(10, 'z'));
+
+  WorkFileReader reader;
+  ASSERT_EQ(reader.Open(kMonthlyWorkFile, dos::OpenMode::kRead), 0);
+  ASSERT_EQ(reader.Count(), 2);
+  EntryBytes entry{};
+  for (int pass = 0; pass < 2; ++pass) {
+    reader.Rewind();
+    reader.Read(entry);
+    EXPECT_EQ(DecodeEntry(entry.data()).display_name, kFirst.display_name);
+    reader.Read(entry);
+    EXPECT_EQ(DecodeEntry(entry.data()).display_name, kSecond.display_name);
+  }
+  reader.CloseAndErase();
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvo.dat")));
+}
+
+TEST(WorkFileTest, OpeningAMissingWorkFileReturnsError2) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir in_dir(dir.path());
+  WorkFileReader reader;
+  EXPECT_EQ(reader.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite), 2);
 }
 
 TEST(EraseLeftoverWorkFileTest, RemovesTheFileAndAcceptsItsAbsence) {

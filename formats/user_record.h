@@ -1,0 +1,45 @@
+// The USERS.BBS record: 1016 bytes per user, the fields the birthday lister and the sample
+// board tool read and write, at their offsets. No I/O.
+#ifndef FORMATS_USER_RECORD_H_
+#define FORMATS_USER_RECORD_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace formats {
+
+inline constexpr int kUserRecordSizeBytes = 1016;
+
+inline constexpr int kUserNameOffset = 0;         // counted string
+inline constexpr int kUserHandleOffset = 266;     // counted string
+inline constexpr int kUserNameCapacity = 35;      // of the name and of the handle
+inline constexpr int kUserGroupOffset = 485;      // 16-bit
+inline constexpr int kUserBirthDateOffset = 896;  // counted string "MM-DD-YY"
+inline constexpr int kUserBirthDateCapacity = 8;
+
+// The fields of a user record that the board's tools fill in.
+struct UserRecordFields {
+  std::string name;
+  std::string handle;
+  uint16_t group = 0;
+  std::string birth_date;  // "MM-DD-YY"
+};
+
+// Writes the fields into `record` (kUserRecordSizeBytes bytes) at their offsets, each text cut
+// to its capacity; the other bytes of the record are left as they are.
+void EncodeUserRecord(const UserRecordFields& fields, uint8_t* record);
+
+// A length byte above the capacity (a damaged record) reads as the capacity.
+std::string UserName(const uint8_t* record);
+std::string UserHandle(const uint8_t* record);
+uint16_t UserGroup(const uint8_t* record);
+
+// The two month and the two day characters of the birth date, taken at their places in the
+// text whatever its length byte says: a damaged length does not hide the date.
+std::string_view BirthMonthText(const uint8_t* record);
+std::string_view BirthDayText(const uint8_t* record);
+
+}  // namespace formats
+
+#endif  // FORMATS_USER_RECORD_H_
