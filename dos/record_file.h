@@ -1,11 +1,10 @@
 // Files of fixed-size records with no header: record k (from 0) starts at byte k x size; the
 // record count is the file size divided by the record size, the remainder dropped.
 //
-// Records pass through a buffer of fixed size beneath this interface, so that reading and
-// writing records one at a time does not cost a system call each; Close writes every changed
-// record back, and so does every operation that needs the file's real state (Truncate).
-// Memory use does not depend on the file's size: 2 MiB for a file opened for reading and
-// writing, 64 KiB for one opened for reading or created.
+// Every Write reaches the file at once, in the order the program makes them, so another program
+// (or a later failure) finds on disk every record written before it. Reads that go through the
+// file in order are served from a read-ahead window; a read elsewhere costs one system call.
+// Memory use does not depend on the file's size: at most two 64 KiB windows.
 #ifndef DOS_RECORD_FILE_H_
 #define DOS_RECORD_FILE_H_
 
@@ -25,9 +24,10 @@ class RecordFile {
   RecordFile(RecordFile&&) noexcept;
   RecordFile& operator=(RecordFile&&) noexcept;
 
-  int Open(std::string_view dos_name, OpenMode mode, int record_size);
-  int Create(std::string_view dos_name, int record_size);
-  int Close();  // writes changed records back; 103 when not open
+  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode, int record_size);
+  // Creates the file empty, for reading and writing (File::Create).
+  [[nodiscard]] int Create(std::string_view dos_name, int record_size);
+  [[nodiscard]] int Close();  // 103 when not open
 
   bool is_open() const;
   const std::string& name() const;
@@ -35,14 +35,18 @@ class RecordFile {
   int64_t Count() const;      // whole records in the file
   int64_t SizeBytes() const;  // the file's size, a partial last record included
   // Positions at record k (0-based); k may be Count() (the end).
-  int Seek(int64_t record);
+  [[nodiscard]] int Seek(int64_t record);
   // Reads one record at the position and advances; a short read (fewer than record_size
   // bytes left) returns 100.
-  int Read(uint8_t* record);
-  // Writes one record at the position and advances.
-  int Write(const uint8_t* record);
+  [[nodiscard]] int Read(uint8_t* record);
+  // Writes one record at the position and advances; 5 on a file opened for reading, 101 when
+  // the disk takes only part of it (the position then stays).
+  [[nodiscard]] int Write(const uint8_t* record);
+  // Writes `count` records held one after another, in one system call, as Write would one by
+  // one; on a full disk the position stays and the file holds what fitted.
+  [[nodiscard]] int Write(const uint8_t* records, int64_t count);
   // Cuts the file after the record before the position.
-  int Truncate();
+  [[nodiscard]] int Truncate();
 
  private:
   struct State;

@@ -21,9 +21,10 @@ std::vector<uint8_t> RecordOf(uint32_t seed) {
   return record;
 }
 
-// Random reads and writes over a file several times the size of the buffer, checked against
-// a copy in memory, then the bytes on disk after Close.
-TEST(RecordFile, RandomAccessMatchesAnInMemoryModel) {
+// Runs of reads and writes from random places (so that the read-ahead windows fill, go on and
+// are written into), checked against a copy in memory and, after every write, against the file
+// as another reader sees it; then the bytes on disk after Close.
+TEST(RecordFile, RunsOfReadsAndWritesMatchAnInMemoryModelAndReachTheFileAtOnce) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
   std::vector<std::vector<uint8_t>> model;
@@ -34,24 +35,33 @@ TEST(RecordFile, RandomAccessMatchesAnInMemoryModel) {
     model.push_back(RecordOf(i));
   }
   EXPECT_EQ(file.Count(), 12000);
+  File reader;
+  ASSERT_EQ(reader.Open("kalvoall.bd", OpenMode::kRead), 0);
 
   std::mt19937 random(7);
   std::vector<uint8_t> record(kRecordSize);
-  for (uint32_t step = 0; step < 40000; ++step) {
+  std::vector<uint8_t> on_disk(kRecordSize);
+  for (uint32_t step = 0; step < 4000; ++step) {
     int64_t k = std::uniform_int_distribution<int64_t>(0, file.Count())(random);
+    const int run = std::uniform_int_distribution<int>(1, 300)(random);
     ASSERT_EQ(file.Seek(k), 0);
-    if (random() % 3 == 0 || k == file.Count()) {
-      std::vector<uint8_t> fresh = RecordOf(100000 + step);
-      ASSERT_EQ(file.Write(fresh.data()), 0);
-      if (k == static_cast<int64_t>(model.size())) {
-        model.push_back(fresh);
+    for (int r = 0; r < run; ++r, ++k) {
+      if (random() % 4 == 0 || k == file.Count()) {
+        std::vector<uint8_t> fresh = RecordOf(100000 + step * 300 + r);
+        ASSERT_EQ(file.Write(fresh.data()), 0);
+        if (k == static_cast<int64_t>(model.size())) {
+          model.push_back(fresh);
+        } else {
+          model[static_cast<size_t>(k)] = fresh;
+        }
+        ASSERT_EQ(file.Count(), static_cast<int64_t>(model.size()));
+        size_t done = 0;
+        ASSERT_EQ(reader.ReadAt(k * kRecordSize, on_disk.data(), kRecordSize, &done), 0);
+        ASSERT_EQ(on_disk, fresh) << "record " << k << " step " << step;
       } else {
-        model[static_cast<size_t>(k)] = fresh;
+        ASSERT_EQ(file.Read(record.data()), 0);
+        ASSERT_EQ(record, model[static_cast<size_t>(k)]) << "record " << k << " step " << step;
       }
-      ASSERT_EQ(file.Count(), static_cast<int64_t>(model.size()));
-    } else {
-      ASSERT_EQ(file.Read(record.data()), 0);
-      ASSERT_EQ(record, model[static_cast<size_t>(k)]) << "record " << k << " step " << step;
     }
   }
   ASSERT_EQ(file.Close(), 0);
@@ -108,18 +118,39 @@ TEST(RecordFile, TruncateCutsAtThePositionOnDisk) {
   EXPECT_EQ(record, RecordOf(99));
 }
 
-TEST(RecordFile, AFullDiskIsReportedWhenTheRecordsAreWrittenBack) {
+TEST(RecordFile, AFullDiskFailsTheWriteThatDoesNotFitAndKeepsWhatWentBefore) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
   RecordFile file;
   ASSERT_EQ(file.Create("kalvo.dat", kRecordSize), 0);
-  SetWriteLimitForTesting(kRecordSize * 3);
-  int first_error = 0;
-  for (uint32_t i = 0; i < 5000 && first_error == 0; ++i)
-    first_error = file.Write(RecordOf(i).data());
-  int close_error = file.Close();
+  SetWriteLimitForTesting(kRecordSize * 3 + 10);
+  for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
+  const int error = file.Write(RecordOf(3).data());
   SetWriteLimitForTesting(-1);
-  EXPECT_EQ(first_error != 0 ? first_error : close_error, 101);
+  EXPECT_EQ(error, 101);
+  EXPECT_EQ(file.SizeBytes(), kRecordSize * 3 + 10);
+  EXPECT_EQ(file.Count(), 3);
+  // The position stayed at the record that failed: writing it again completes it.
+  ASSERT_EQ(file.Write(RecordOf(3).data()), 0);
+
+  // Records written together fail and stay as one.
+  std::vector<uint8_t> three;
+  for (uint32_t i = 4; i < 7; ++i) {
+    std::vector<uint8_t> record = RecordOf(i);
+    three.insert(three.end(), record.begin(), record.end());
+  }
+  SetWriteLimitForTesting(kRecordSize * 2);
+  const int block_error = file.Write(three.data(), 3);
+  SetWriteLimitForTesting(-1);
+  EXPECT_EQ(block_error, 101);
+  EXPECT_EQ(file.Count(), 6);
+  ASSERT_EQ(file.Write(three.data(), 3), 0);
+  ASSERT_EQ(file.Seek(5), 0);
+  std::vector<uint8_t> record(kRecordSize);
+  ASSERT_EQ(file.Read(record.data()), 0);
+  EXPECT_EQ(record, RecordOf(5));
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvo.dat")).size(), 7u * kRecordSize);
 }
 
 // Writes into a part of the file that was never read (an append, or records apart from each
