@@ -60,8 +60,8 @@ void ShellSort(Entries& entries) {
 }
 
 // The entries of the work file, held in memory: the records as read, and the order they are
-// in now as a list of record numbers, each with its sort key. An exchange moves two short
-// items, not two records; the records are written out in the final order once.
+// in now as a list of record numbers, each with its sort key's first 16 bytes. An exchange
+// moves two short items, not two records; the records are written out in the final order once.
 class EntriesInMemory {
  public:
   EntriesInMemory(dos::RecordFile& file, int16_t name_mode) : count_(file.Count()) {
@@ -72,20 +72,28 @@ class EntriesInMemory {
     for (size_t k = 0; k < size; ++k) {
       uint8_t* record = &records_[k * kEntrySizeBytes];
       OrFailOn(file.Read(record), "read", file);
-      const std::string_view key = SortKeyOfRecord(record, name_mode);
-      order_[k] = {reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(k),
-                   static_cast<uint32_t>(key.size())};
+      order_[k] = MakeItem(record, static_cast<uint32_t>(k), name_mode);
     }
   }
 
   int64_t Count() const { return count_; }
 
+  // The order of SortKeyGreater: by unsigned byte codes, a key that begins the other first.
+  // The keys' heads, zero-padded, decide most comparisons without touching the records: when
+  // they differ, the first differing byte decides; when they are equal and one key ends within
+  // them, the longer key holds zeros beyond the shorter one's end and sorts after it.
   bool Greater(int64_t a, int64_t b) const {
     const Item& x = order_[static_cast<size_t>(a)];
     const Item& y = order_[static_cast<size_t>(b)];
-    // memcmp compares bytes as unsigned codes: the order of SortKeyGreater.
-    const int common = std::memcmp(x.key, y.key, std::min(x.key_length, y.key_length));
-    return common > 0 || (common == 0 && x.key_length > y.key_length);
+    if (x.head != y.head) return x.head > y.head;
+    if (x.tail != y.tail) return x.tail > y.tail;
+    const size_t common = std::min(x.key_length, y.key_length);
+    if (common > kHeadBytes) {
+      const int rest =
+          std::memcmp(KeyOf(x) + kHeadBytes, KeyOf(y) + kHeadBytes, common - kHeadBytes);
+      if (rest != 0) return rest > 0;
+    }
+    return x.key_length > y.key_length;
   }
 
   void Exchange(int64_t a, int64_t b) {
@@ -95,16 +103,43 @@ class EntriesInMemory {
   void WriteBack(dos::RecordFile& file) const {
     OrFailOn(file.Seek(0), "seek", file);
     for (const Item& item : order_) {
-      OrFailOn(file.Write(&records_[size_t{item.record} * kEntrySizeBytes]), "write", file);
+      OrFailOn(file.Write(RecordOf(item)), "write", file);
     }
   }
 
  private:
+  static constexpr size_t kHeadBytes = 16;
+
   struct Item {
-    const uint8_t* key;  // into the record
-    uint32_t record;     // number in the file as read
-    uint32_t key_length;
+    uint64_t head = 0;       // key bytes 0..7, big-endian, zero-padded
+    uint64_t tail = 0;       // key bytes 8..15, likewise
+    uint32_t record = 0;     // number in the file as read
+    uint8_t key_offset = 0;  // where the key begins in the record
+    uint8_t key_length = 0;
   };
+
+  static uint64_t BigEndian(const uint8_t* bytes, size_t length) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = value << 8 | (i < length ? bytes[i] : 0);
+    return value;
+  }
+
+  static Item MakeItem(const uint8_t* record, uint32_t number, int16_t name_mode) {
+    const std::string_view key = SortKeyOfRecord(record, name_mode);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+    Item item;
+    item.head = BigEndian(bytes, key.size());
+    item.tail = key.size() > 8 ? BigEndian(bytes + 8, key.size() - 8) : 0;
+    item.record = number;
+    item.key_offset = static_cast<uint8_t>(bytes - record);
+    item.key_length = static_cast<uint8_t>(key.size());
+    return item;
+  }
+
+  const uint8_t* RecordOf(const Item& item) const {
+    return &records_[size_t{item.record} * kEntrySizeBytes];
+  }
+  const uint8_t* KeyOf(const Item& item) const { return RecordOf(item) + item.key_offset; }
 
   int64_t count_;
   std::unique_ptr<uint8_t[]> records_;

@@ -220,6 +220,32 @@ TEST_P(CompleteSortTest, ALargeRandomFileSortsAsTheShellSortInMemory) {
   EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
 }
 
+// Keys that agree in their first 8 or 16 bytes, or differ only by a trailing NUL, are
+// ordered by the bytes after that and by their length.
+TEST_P(CompleteSortTest, KeysThatShareTheirFirstBytesSortByTheRestAndByLength) {
+  using namespace std::string_literals;
+  const std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSz",
+                                          "ABCDEFGH\x01",
+                                          "ABCDEFGHIJKLMNOP\0"s,
+                                          "ABCDEFGH",
+                                          "ABCDEFGHIJKLMNOPQRSa",
+                                          "ABCDEFGH\0"s,
+                                          "ABCDEFGHIJKLMNOP",
+                                          "ABCDEFGHIJKLMNO",
+                                          "ABCDEFGHIJKLMNOPQRS",
+                                          "ABCDEFGHIJKLMNOPQRSa\xE9",
+                                          "ABCDEFGHIJKLMNOPQRS\x81",
+                                          "ABCDEFGHIJKLMNO\0"s,
+                                          "ABC\0"s,
+                                          "ABC"};
+  WriteWorkFile(names);
+  Sort(kNameModeHandle);
+  const ShellResult expected = ShellSortInMemory(names, kNameModeHandle);
+  EXPECT_EQ(Names(), expected.sorted);
+  EXPECT_EQ(console::CharactersWritten(kComparisonMark), expected.comparisons);
+  EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
+}
+
 INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, CompleteSortTest,
                          ::testing::Values(kInMemorySortCapBytes, int64_t{0}),
                          [](const ::testing::TestParamInfo<int64_t>& cap) {
