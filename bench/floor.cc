@@ -46,7 +46,7 @@ std::vector<lister::BirthdayEntry> ReadUsers(const std::string& path) {
     for (; at + formats::kUserRecordSizeBytes <= filled; at += formats::kUserRecordSizeBytes) {
       // The scan's own decoding of a record: the same fields, the same month names.
       lister::BirthdayEntry entry =
-          lister::ScanUserRecord(block.data() + at, lister::kNameModeName, 0, 0).entry;
+          lister::ScanUserRecord(block.data() + at, lister::NameMode::kName, 0, 0).entry;
       entries.push_back(std::move(entry));
     }
     std::copy(block.begin() + static_cast<std::ptrdiff_t>(at),
@@ -83,8 +83,9 @@ void SortInMemory(std::vector<lister::EntryBytes>& records) {
     for (int64_t i = gap + 1; i <= n; ++i) {
       for (int64_t j = i - gap; j > 0; j -= gap) {
         int64_t k = j + gap;
-        if (!lister::SortKeyGreater(lister::SortKeyOfRecord(records[j - 1].data(), 1),
-                                    lister::SortKeyOfRecord(records[k - 1].data(), 1))) {
+        if (!lister::SortKeyGreater(
+                lister::SortKeyOfRecord(records[j - 1].data(), lister::NameMode::kName),
+                lister::SortKeyOfRecord(records[k - 1].data(), lister::NameMode::kName))) {
           break;
         }
         std::swap(records[j - 1], records[k - 1]);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mkdir("out", 0755);
   fuzz::WriteFile("users/users.bbs", data + 1, size - 1);
   lister::Settings settings;
-  settings.name_mode = static_cast<int16_t>(data[0] & 3);
+  settings.name_mode = static_cast<lister::NameMode>(data[0] & 3);
   settings.group_filter_on = (data[0] & 4) != 0;
   settings.group_number = static_cast<int16_t>(data[0] >> 3);
   settings.monthly_list_configured = (data[0] & 8) != 0;

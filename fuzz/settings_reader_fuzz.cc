@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           &settings.user_dir}) {
       fuzz::Require(text->size() <= 255, "texts hold at most 255 characters");
     }
-    fuzz::Require(settings.name_mode >= 0 && settings.name_mode <= 2, "name mode 0..2");
+    const auto mode = settings.name_mode;
+    fuzz::Require(mode == lister::NameMode::kUnset || mode == lister::NameMode::kName ||
+                      mode == lister::NameMode::kHandle,
+                  "name mode 0..2");
   } catch (const fuzz::RunStopped&) {
   }
   return 0;

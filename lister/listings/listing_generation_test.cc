@@ -65,7 +65,7 @@ class ListingGenerationTest : public ::testing::Test {
     console::SetFailureHandlerForTesting([](int error_number, std::string_view location) {
       throw RunFailed{error_number, std::string(location)};
     });
-    settings_.name_mode = kNameModeName;
+    settings_.name_mode = NameMode::kName;
     settings_.bbs_name = "Test Board";
     settings_.monthly_base = "MONTH";
     settings_.complete_base = "ALL";

@@ -11,10 +11,11 @@ namespace lister {
 
 inline constexpr int kTextCapacity = 255;
 
-enum NameMode : int16_t {
-  kNameModeUnset = 0,   // no LIST_NAME line
-  kNameModeName = 1,    // list the user's name
-  kNameModeHandle = 2,  // list the handle
+// Which name the listings show; 16 bits, as in the configuration's record.
+enum class NameMode : int16_t {
+  kUnset = 0,   // no LIST_NAME line: the scan lists the user's name
+  kName = 1,    // list the user's name
+  kHandle = 2,  // list the handle
 };
 
 // At program start every text is empty, every number 0 and every flag off.
@@ -26,7 +27,7 @@ struct Settings {
   uint8_t greeting_board = 0;   // GREETING_BOARD
   bool greetings_on = false;    // DO_GREETINGS
   std::string list_name_value;  // LIST_NAME, normalised
-  int16_t name_mode = kNameModeUnset;
+  NameMode name_mode = NameMode::kUnset;
   std::string monthly_base;  // MONTH_DAY
   bool monthly_list_configured = false;
   std::string complete_base;  // TOTAL_LIST

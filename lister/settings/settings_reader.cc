@@ -102,7 +102,7 @@ void ApplyKey(Key key, std::string_view line, const std::string& value, Settings
       settings.list_name_value = value;
       NormalizeText(settings.list_name_value);
       settings.name_mode =
-          settings.list_name_value == kHandleValue ? kNameModeHandle : kNameModeName;
+          settings.list_name_value == kHandleValue ? NameMode::kHandle : NameMode::kName;
       break;
     case Key::kMonthDay:
       settings.monthly_base = value;

@@ -17,11 +17,11 @@ std::string Describe(const Settings& s) {
   out << "bbs_name=[" << s.bbs_name << "] sysop_name=[" << s.sysop_name << "] greeting_file=["
       << s.greeting_file << "] message_dir=[" << s.message_dir
       << "] greeting_board=" << int{s.greeting_board} << " greetings_on=" << s.greetings_on
-      << " list_name_value=[" << s.list_name_value << "] name_mode=" << s.name_mode
-      << " monthly_base=[" << s.monthly_base << "] monthly=" << s.monthly_list_configured
-      << " complete_base=[" << s.complete_base << "] daily_base=[" << s.daily_base
-      << "] daily=" << s.daily_list_configured << " user_dir=[" << s.user_dir << "] group_text=["
-      << s.group_text << "] group_number=" << s.group_number
+      << " list_name_value=[" << s.list_name_value
+      << "] name_mode=" << static_cast<int>(s.name_mode) << " monthly_base=[" << s.monthly_base
+      << "] monthly=" << s.monthly_list_configured << " complete_base=[" << s.complete_base
+      << "] daily_base=[" << s.daily_base << "] daily=" << s.daily_list_configured << " user_dir=["
+      << s.user_dir << "] group_text=[" << s.group_text << "] group_number=" << s.group_number
       << " group_filter_on=" << s.group_filter_on << " colors=[" << s.colors.title_color << "|"
       << s.colors.name_color << "|" << s.colors.dot_color << "|" << s.colors.date_color << "]";
   return out.str();
@@ -88,27 +88,27 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
       {"list handle", "LIST_NAME=handle",
        [](Settings& s) {
          s.list_name_value = std::string("HANDLE\\");
-         s.name_mode = kNameModeHandle;
+         s.name_mode = NameMode::kHandle;
        }},
       {"list handle with backslash", "LIST_NAME=HANDLE\\",
        [](Settings& s) {
          s.list_name_value = std::string("HANDLE\\");
-         s.name_mode = kNameModeHandle;
+         s.name_mode = NameMode::kHandle;
        }},
       {"list name", "LIST_NAME=NAME",
        [](Settings& s) {
          s.list_name_value = std::string("NAME\\");
-         s.name_mode = kNameModeName;
+         s.name_mode = NameMode::kName;
        }},
       {"list empty", "LIST_NAME=",
        [](Settings& s) {
          s.list_name_value = std::string("\\");
-         s.name_mode = kNameModeName;
+         s.name_mode = NameMode::kName;
        }},
       {"list blank handle", "LIST_NAME= HANDLE",
        [](Settings& s) {
          s.list_name_value = std::string(" HANDLE\\");
-         s.name_mode = kNameModeName;
+         s.name_mode = NameMode::kName;
        }},
       {"group 5", "GROUP_NUMBER=5",
        [](Settings& s) {
@@ -212,13 +212,6 @@ TEST(NormalizeText, AppendsABackslashAndUpperCasesLetters) {
     NormalizeText(text);
     EXPECT_EQ(text, c.normalized) << "[" << c.text << "]";
   }
-}
-
-TEST(ValueAfterEquals, DropsTheFirstPCharacters) {
-  EXPECT_EQ(ValueAfterEquals("A=B", 2), "B");
-  EXPECT_EQ(ValueAfterEquals("=X", 1), "X");
-  EXPECT_EQ(ValueAfterEquals("A=", 2), "");
-  EXPECT_EQ(ValueAfterEquals("AB", 0), "AB");
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ constexpr int kMarkColumn = 35;
 constexpr uint8_t kComparisonMark = 197;
 constexpr uint8_t kExchangeMark = 'X';
 
-std::string_view KeyOf(std::string_view display_name, int16_t name_mode) {
+std::string_view KeyOf(std::string_view display_name, NameMode name_mode) {
   std::string_view key = display_name;
-  if (name_mode != kNameModeHandle) {
+  if (name_mode != NameMode::kHandle) {
     const size_t blank = key.find(' ');
     if (blank != std::string_view::npos) key.remove_prefix(blank);
   }
@@ -64,7 +64,7 @@ void ShellSort(Entries& entries) {
 // moves two short items, not two records; the records are written out in the final order once.
 class EntriesInMemory {
  public:
-  EntriesInMemory(dos::RecordFile& file, int16_t name_mode) : count_(file.Count()) {
+  EntriesInMemory(dos::RecordFile& file, NameMode name_mode) : count_(file.Count()) {
     const auto size = static_cast<size_t>(count_);
     records_ = std::make_unique_for_overwrite<uint8_t[]>(size * kEntrySizeBytes);
     order_.resize(size);
@@ -150,7 +150,7 @@ class EntriesInMemory {
 // and writes them crosswise, through two record buffers.
 class EntriesOnFile {
  public:
-  EntriesOnFile(dos::RecordFile& file, int16_t name_mode)
+  EntriesOnFile(dos::RecordFile& file, NameMode name_mode)
       : file_(file), name_mode_(name_mode), count_(file.Count()) {}
 
   int64_t Count() const { return count_; }
@@ -180,7 +180,7 @@ class EntriesOnFile {
   }
 
   dos::RecordFile& file_;
-  int16_t name_mode_;
+  NameMode name_mode_;
   int64_t count_;
   EntryBytes a_{};
   EntryBytes b_{};
@@ -188,7 +188,7 @@ class EntriesOnFile {
 
 }  // namespace
 
-std::string_view SortKeyOfRecord(const uint8_t* record, int16_t name_mode) {
+std::string_view SortKeyOfRecord(const uint8_t* record, NameMode name_mode) {
   const size_t length = std::min<size_t>(record[kDisplayNameOffset], kDisplayNameCapacity);
   const std::string_view name(reinterpret_cast<const char*>(&record[kDisplayNameOffset + 1]),
                               length);
@@ -201,7 +201,7 @@ bool SortKeyGreater(std::string_view a, std::string_view b) {
   });
 }
 
-void SortCompleteFile(dos::RecordFile& file, int16_t name_mode, int64_t in_memory_cap_bytes) {
+void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, int64_t in_memory_cap_bytes) {
   console::SetForeground(kSortColor);
   console::LineEnd();
   console::Write(">> Sorting Users.. Please Wait..");

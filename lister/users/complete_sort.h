@@ -8,13 +8,14 @@
 #include <string_view>
 
 #include "dos/record_file.h"
+#include "lister/settings/settings.h"
 
 namespace lister {
 
 // The sort key of a 296-byte entry record, a view into its display name: with name mode 2 the
 // whole name; otherwise, when the name holds a blank, the text from its first blank to its
 // end, else the whole name. Cut to 35.
-std::string_view SortKeyOfRecord(const uint8_t* record, int16_t name_mode);
+std::string_view SortKeyOfRecord(const uint8_t* record, NameMode name_mode);
 
 // The key order: by unsigned character code, no case folding; a key that begins the other
 // comes first. True when `a` sorts after `b`.
@@ -30,7 +31,7 @@ inline constexpr int64_t kInMemorySortCapBytes = int64_t{64} * 1024 * 1024;
 // time, in memory that does not grow with the file. Both ways make the same comparisons and
 // exchanges in the same order, with the same marks, and leave the same bytes. A failed read or
 // write ends the run under the failure rule.
-void SortCompleteFile(dos::RecordFile& file, int16_t name_mode,
+void SortCompleteFile(dos::RecordFile& file, NameMode name_mode,
                       int64_t in_memory_cap_bytes = kInMemorySortCapBytes);
 
 }  // namespace lister

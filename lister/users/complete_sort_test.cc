@@ -21,7 +21,7 @@ namespace {
 constexpr uint8_t kComparisonMark = 197;
 
 // The key of a name as the sort takes it from the name's entry record.
-std::string SortKey(const std::string& display_name, int16_t name_mode) {
+std::string SortKey(const std::string& display_name, NameMode name_mode) {
   const EntryBytes record = EncodeEntry({display_name, "May", "01", 0});
   return std::string(SortKeyOfRecord(record.data(), name_mode));
 }
@@ -43,7 +43,7 @@ class CompleteSortTest : public ::testing::TestWithParam<int64_t> {
     }
     testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), bytes);
   }
-  void Sort(int16_t name_mode) {
+  void Sort(NameMode name_mode) {
     dos::RecordFile file;
     dos::OrFail(file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite, kEntrySizeBytes), "open",
                 kCompleteWorkFile);
@@ -71,24 +71,25 @@ class CompleteSortTest : public ::testing::TestWithParam<int64_t> {
 TEST(SortKeyTest, TakesTheTextFromTheFirstBlankOrTheWholeName) {
   struct Case {
     std::string name;
-    int16_t name_mode;
+    NameMode name_mode;
     std::string key;
   };
   const Case cases[] = {
-      {"Zz Aa", kNameModeName, " Aa"},   {"Yy", kNameModeName, "Yy"},
-      {"A B C", kNameModeName, " B C"},  {"Trailing ", kNameModeName, " "},
-      {"Zz Aa", kNameModeUnset, " Aa"},  {"Zz Aa", kNameModeHandle, "Zz Aa"},
-      {" Lead", kNameModeName, " Lead"}, {"", kNameModeName, ""},
+      {"Zz Aa", NameMode::kName, " Aa"},   {"Yy", NameMode::kName, "Yy"},
+      {"A B C", NameMode::kName, " B C"},  {"Trailing ", NameMode::kName, " "},
+      {"Zz Aa", NameMode::kUnset, " Aa"},  {"Zz Aa", NameMode::kHandle, "Zz Aa"},
+      {" Lead", NameMode::kName, " Lead"}, {"", NameMode::kName, ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SortKey(c.name, c.name_mode), c.key) << "'" << c.name << "' mode " << c.name_mode;
+    EXPECT_EQ(SortKey(c.name, c.name_mode), c.key)
+        << "'" << c.name << "' mode " << static_cast<int>(c.name_mode);
   }
 }
 
 TEST_P(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
   struct Case {
     const char* what;
-    int16_t name_mode;
+    NameMode name_mode;
     std::vector<std::string> names;
     std::vector<std::string> sorted;
     int64_t comparisons;
@@ -96,40 +97,40 @@ TEST_P(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
   };
   const Case cases[] = {
       {"names by second word",
-       kNameModeName,
+       NameMode::kName,
        {"Zz Aa", "Yy", "Xx Bb"},
        {"Zz Aa", "Xx Bb", "Yy"},
        3,
        1},
       {"no LIST_NAME line sorts as names",
-       kNameModeUnset,
+       NameMode::kUnset,
        {"Zz Aa", "Yy", "Xx Bb"},
        {"Zz Aa", "Xx Bb", "Yy"},
        3,
        1},
-      {"handles", kNameModeHandle, {"Zz Aa", "Yy", "Xx Bb"}, {"Xx Bb", "Yy", "Zz Aa"}, 3, 3},
+      {"handles", NameMode::kHandle, {"Zz Aa", "Yy", "Xx Bb"}, {"Xx Bb", "Yy", "Zz Aa"}, 3, 3},
       {"equal keys, not stable",
-       kNameModeName,
+       NameMode::kName,
        {"Aa Kk", "Bb Kk", "Cc Jj", "Dd Kk", "Ee Kk"},
        {"Cc Jj", "Bb Kk", "Aa Kk", "Dd Kk", "Ee Kk"},
        7,
        1},
       {"small letter after capitals",
-       kNameModeName,
+       NameMode::kName,
        {"Aa zed", "Bb Zed", "Cc Abe"},
        {"Cc Abe", "Bb Zed", "Aa zed"},
        3,
        3},
       {"codes above 127 after letters",
-       kNameModeHandle,
+       NameMode::kHandle,
        {"\x8Eric", "Zed"},
        {"Zed", "\x8Eric"},
        1,
        1},
-      {"shorter key first", kNameModeHandle, {"Abc", "Ab"}, {"Ab", "Abc"}, 1, 1},
-      {"two in order", kNameModeHandle, {"Aa", "Bb"}, {"Aa", "Bb"}, 1, 0},
-      {"one record", kNameModeName, {"Only One"}, {"Only One"}, 0, 0},
-      {"no records", kNameModeName, {}, {}, 0, 0},
+      {"shorter key first", NameMode::kHandle, {"Abc", "Ab"}, {"Ab", "Abc"}, 1, 1},
+      {"two in order", NameMode::kHandle, {"Aa", "Bb"}, {"Aa", "Bb"}, 1, 0},
+      {"one record", NameMode::kName, {"Only One"}, {"Only One"}, 0, 0},
+      {"no records", NameMode::kName, {}, {}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +145,7 @@ TEST_P(CompleteSortTest, SortsByKeyWithTheMarkedComparisonsAndExchanges) {
 
 TEST_P(CompleteSortTest, NeverExchangesEqualKeys) {
   WriteWorkFile({"Same", "Same"});
-  Sort(kNameModeHandle);
+  Sort(NameMode::kHandle);
   const std::vector<BirthdayEntry> entries = Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].day_text, "a");
@@ -156,7 +157,7 @@ TEST_P(CompleteSortTest, NeverExchangesEqualKeys) {
 TEST_P(CompleteSortTest, WritesTheMessageAndMarksInColumn35) {
   console::WriteLine("before");
   WriteWorkFile({"Bb", "Aa"});
-  Sort(kNameModeHandle);
+  Sort(NameMode::kHandle);
   // A line end first: the message goes on the row after the last one written.
   EXPECT_EQ(console::ScreenRowTrimmed(1), "before");
   EXPECT_EQ(console::ScreenRowTrimmed(2), "");
@@ -168,7 +169,7 @@ TEST_P(CompleteSortTest, WritesTheMessageAndMarksInColumn35) {
 
 TEST_P(CompleteSortTest, OnlyTheMessageForAnEmptyFile) {
   WriteWorkFile({});
-  Sort(kNameModeName);
+  Sort(NameMode::kName);
   EXPECT_EQ(console::ScreenRowTrimmed(2), ">> Sorting Users.. Please Wait..");
   EXPECT_EQ(console::ScreenCursorColumn(), 33);
   EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("kalvoall.bd")), "");
@@ -180,7 +181,7 @@ struct ShellResult {
   int64_t comparisons = 0;
   int64_t exchanges = 0;
 };
-ShellResult ShellSortInMemory(std::vector<std::string> names, int16_t name_mode) {
+ShellResult ShellSortInMemory(std::vector<std::string> names, NameMode name_mode) {
   ShellResult result;
   const int64_t n = static_cast<int64_t>(names.size());
   for (int64_t gap = n / 2; gap > 0; gap /= 2) {
@@ -213,8 +214,8 @@ TEST_P(CompleteSortTest, ALargeRandomFileSortsAsTheShellSortInMemory) {
     names.push_back(name);
   }
   WriteWorkFile(names);
-  Sort(kNameModeName);
-  const ShellResult expected = ShellSortInMemory(names, kNameModeName);
+  Sort(NameMode::kName);
+  const ShellResult expected = ShellSortInMemory(names, NameMode::kName);
   EXPECT_EQ(Names(), expected.sorted);
   EXPECT_EQ(console::CharactersWritten(kComparisonMark), expected.comparisons);
   EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);

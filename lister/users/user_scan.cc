@@ -41,7 +41,7 @@ bool PassesGroupFilter(const Settings& settings, uint16_t group) {
 
 }  // namespace
 
-ScannedUser ScanUserRecord(const uint8_t* record, int16_t name_mode, int today_day,
+ScannedUser ScanUserRecord(const uint8_t* record, NameMode name_mode, int today_day,
                            int today_month) {
   ScannedUser user;
   const std::string_view day_text = formats::BirthDayText(record);
@@ -51,7 +51,7 @@ ScannedUser ScanUserRecord(const uint8_t* record, int16_t name_mode, int today_d
     user.entry.month_name = kMonthNames[static_cast<size_t>(user.birth_month - 1)];
   }
   user.entry.display_name =
-      name_mode == kNameModeHandle ? formats::UserHandle(record) : formats::UserName(record);
+      name_mode == NameMode::kHandle ? formats::UserHandle(record) : formats::UserName(record);
   user.entry.day_text = day_text;
   user.entry.is_today = birth_day == today_day && user.birth_month == today_month ? 1 : 0;
   user.group = formats::UserGroup(record);

@@ -23,7 +23,7 @@ struct ScannedUser {
 // is the handle with name mode 2 and the user's name otherwise (also with no LIST_NAME line);
 // a month outside 1..12 leaves the month name empty; `is_today` compares the birth day and
 // month with `today_day` and `today_month`.
-ScannedUser ScanUserRecord(const uint8_t* record, int16_t name_mode, int today_day,
+ScannedUser ScanUserRecord(const uint8_t* record, NameMode name_mode, int today_day,
                            int today_month);
 
 // Called for each of today's users that pass the group filter, with the listed name, after

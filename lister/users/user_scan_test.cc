@@ -72,7 +72,7 @@ class UserScanTest : public ::testing::Test {
     console::SetFailureHandlerForTesting([](int error, std::string_view location) {
       throw RunFailed{error, std::string(location)};
     });
-    settings_.name_mode = kNameModeName;
+    settings_.name_mode = NameMode::kName;
     settings_.user_dir = "BBS\\";
     SetToday(7, 14);
     std::filesystem::create_directory(dir_.Join("bbs"));
@@ -164,16 +164,16 @@ TEST_F(UserScanTest, BuildsTheEntryFromTheBirthDateAsStored) {
 
 TEST_F(UserScanTest, ListsTheNameOrTheHandleByNameMode) {
   struct Case {
-    int16_t name_mode;
+    NameMode name_mode;
     std::string listed;
   };
   const Case cases[] = {
-      {kNameModeUnset, "Ann Smith"},  // no LIST_NAME line: the name
-      {kNameModeName, "Ann Smith"},
-      {kNameModeHandle, "Annie"},
+      {NameMode::kUnset, "Ann Smith"},  // no LIST_NAME line: the name
+      {NameMode::kName, "Ann Smith"},
+      {NameMode::kHandle, "Annie"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name_mode);
+    SCOPED_TRACE(static_cast<int>(c.name_mode));
     settings_.name_mode = c.name_mode;
     WriteUserFile(UserRecordBytes({"Ann Smith", "Annie", 0, "07-14-62"}));
     EXPECT_TRUE(Scan());
@@ -318,7 +318,7 @@ TEST_F(UserScanTest, TodaysUserIsAppendedThenHandedOverThenWrittenToTheMonthlyFi
 }
 
 TEST_F(UserScanTest, TodaysUsersAreHandedOverByTheListedName) {
-  settings_.name_mode = kNameModeHandle;
+  settings_.name_mode = NameMode::kHandle;
   WriteUserFile(UserFileBytes({{"Ann Smith", "Annie", 0, "07-14-62"}}));
   EXPECT_TRUE(Scan());
   ASSERT_EQ(greeted_.size(), 1u);
