@@ -36,7 +36,7 @@ const char kMarkerColor[] = "14";
 
 struct PresetScheme {
   int key;
-  ColorScheme scheme;
+  ColorNumbers scheme;
 };
 
 const PresetScheme kPresets[] = {
@@ -65,7 +65,7 @@ void WritePrompt() {
 
 }  // namespace
 
-void LoadPresetScheme(ColorScheme& scheme, int key) {
+void LoadPresetScheme(ColorNumbers& scheme, int key) {
   for (const PresetScheme& preset : kPresets) {
     if (preset.key == key) {
       scheme = preset.scheme;
@@ -81,7 +81,7 @@ void SetColorNumber(const std::string& color_text) {
   console::SetBackground(n / 16);
 }
 
-void ShowSchemeSample(const ColorScheme& scheme, const std::string& bbs_name,
+void ShowSchemeSample(const ColorNumbers& scheme, const std::string& bbs_name,
                       const std::string& sysop_name) {
   console::DrawFramedBox(kSampleLeft, kSampleTop, kSampleRight, kSampleBottom, kFrameForeground,
                          kFrameBackground);
@@ -114,7 +114,7 @@ void ShowSchemeSample(const ColorScheme& scheme, const std::string& bbs_name,
   console::Write(" <4>");
 }
 
-void EditSchemeSlot(ColorScheme& scheme, int key) {
+void EditSchemeSlot(ColorNumbers& scheme, int key) {
   std::string* slot = nullptr;
   const char* prompt = nullptr;
   switch (key) {
@@ -141,7 +141,7 @@ void EditSchemeSlot(ColorScheme& scheme, int key) {
   *slot = console::ReadLineInput(kColorTextCapacity);
 }
 
-void EditColorScheme(ColorScheme& scheme, std::string bbs_name, std::string sysop_name) {
+void EditColorScheme(ColorNumbers& scheme, std::string bbs_name, std::string sysop_name) {
   LoadPresetScheme(scheme, 'D');
   for (;;) {
     ShowSchemeSample(scheme, bbs_name, sysop_name);

@@ -11,19 +11,19 @@ namespace lister {
 
 // Runs the editor until Q (or the end of input); `scheme` then holds the chosen colour number
 // texts. Leaves the window (1, 22)-(80, 24) in yellow on black.
-void EditColorScheme(ColorScheme& scheme, std::string bbs_name, std::string sysop_name);
+void EditColorScheme(ColorNumbers& scheme, std::string bbs_name, std::string sysop_name);
 
 // "D", "W", "S", "U", "F" load a preset; any other character changes nothing.
-void LoadPresetScheme(ColorScheme& scheme, int key);
+void LoadPresetScheme(ColorNumbers& scheme, int key);
 
 // Makes a colour number text the console's colours.
 void SetColorNumber(const std::string& color_text);
 
-void ShowSchemeSample(const ColorScheme& scheme, const std::string& bbs_name,
+void ShowSchemeSample(const ColorNumbers& scheme, const std::string& bbs_name,
                       const std::string& sysop_name);
 
 // Asks for and reads one slot, chosen by the key "1".."4"; other keys do nothing.
-void EditSchemeSlot(ColorScheme& scheme, int key);
+void EditSchemeSlot(ColorNumbers& scheme, int key);
 
 }  // namespace lister
 

@@ -17,18 +17,18 @@ constexpr int kTitleRow = 18;
 constexpr int kRuleRow = 19;
 constexpr int kEntryRow = 20;
 
-const ColorScheme kDefault = {"10", "11", "12", "13"};
-const ColorScheme kWinter = {"113", "11", "07", "09"};
-const ColorScheme kSpring = {"47", "14", "02", "03"};
-const ColorScheme kSummer = {"91", "15", "13", "09"};
-const ColorScheme kFall = {"111", "04", "06", "02"};
+const ColorNumbers kDefault = {"10", "11", "12", "13"};
+const ColorNumbers kWinter = {"113", "11", "07", "09"};
+const ColorNumbers kSpring = {"47", "14", "02", "03"};
+const ColorNumbers kSummer = {"91", "15", "13", "09"};
+const ColorNumbers kFall = {"111", "04", "06", "02"};
 
-bool operator==(const ColorScheme& a, const ColorScheme& b) {
+bool operator==(const ColorNumbers& a, const ColorNumbers& b) {
   return a.title_color == b.title_color && a.name_color == b.name_color &&
          a.dot_color == b.dot_color && a.date_color == b.date_color;
 }
 
-std::string Describe(const ColorScheme& s) {
+std::string Describe(const ColorNumbers& s) {
   return s.title_color + "/" + s.name_color + "/" + s.dot_color + "/" + s.date_color;
 }
 
@@ -40,8 +40,8 @@ class ColorEditorTest : public ::testing::Test {
 };
 
 // Runs the editor over a scheme that holds none of the presets.
-ColorScheme EditWithKeys(const std::vector<int>& keys, const std::string& sysop = "Ann Lee") {
-  ColorScheme scheme = {"1", "2", "3", "4"};
+ColorNumbers EditWithKeys(const std::vector<int>& keys, const std::string& sysop = "Ann Lee") {
+  ColorNumbers scheme = {"1", "2", "3", "4"};
   console::ScriptKeys(keys);
   EditColorScheme(scheme, "Night Owl", sysop);
   return scheme;
@@ -137,7 +137,7 @@ TEST_F(ColorEditorTest, SetColorNumberTakesLowBitsAndTreatsNonNumbersAsZero) {
 }
 
 TEST_F(ColorEditorTest, StartsFromDefaultWhateverTheSchemeHeld) {
-  ColorScheme scheme = EditWithKeys({'q'});
+  ColorNumbers scheme = EditWithKeys({'q'});
   EXPECT_TRUE(scheme == kDefault) << Describe(scheme);
   EXPECT_EQ(console::ScreenAttribute(25, kTitleRow), 10);
   EXPECT_EQ(console::ScreenAttribute(12, kEntryRow), 11);  // "Ann Lee"
@@ -146,13 +146,13 @@ TEST_F(ColorEditorTest, StartsFromDefaultWhateverTheSchemeHeld) {
 TEST_F(ColorEditorTest, PresetKeysInEitherCase) {
   struct Case {
     int key;
-    ColorScheme expected;
+    ColorNumbers expected;
   };
   const Case cases[] = {{'w', kWinter}, {'W', kWinter}, {'s', kSpring},
                         {'U', kSummer}, {'f', kFall},   {'d', kDefault}};
   for (const Case& c : cases) {
     console::StartTestConsole();
-    ColorScheme scheme = EditWithKeys({'s', c.key, 'Q'});
+    ColorNumbers scheme = EditWithKeys({'s', c.key, 'Q'});
     EXPECT_TRUE(scheme == c.expected) << static_cast<char>(c.key) << ": " << Describe(scheme);
   }
 }
@@ -167,7 +167,7 @@ TEST_F(ColorEditorTest, WinterSampleColours) {
 }
 
 TEST_F(ColorEditorTest, TypedTitleColourRedrawsTheTitle) {
-  ColorScheme scheme = EditWithKeys({'1', '3', '0', 13, 'q'});
+  ColorNumbers scheme = EditWithKeys({'1', '3', '0', 13, 'q'});
   EXPECT_EQ(scheme.title_color, "30");
   EXPECT_EQ(scheme.name_color, "11");
   EXPECT_EQ(console::ScreenAttribute(25, kTitleRow), 0x1E);  // yellow on blue
@@ -178,12 +178,12 @@ TEST_F(ColorEditorTest, TypedSlotKeepsTenCharacters) {
   for (char ch : std::string("1234567890123")) keys.push_back(ch);
   keys.push_back(13);
   keys.push_back('q');
-  ColorScheme scheme = EditWithKeys(keys);
+  ColorNumbers scheme = EditWithKeys(keys);
   EXPECT_EQ(scheme.name_color, "1234567890");
 }
 
 TEST_F(ColorEditorTest, EmptyOrNonNumberSlotIsKeptAndShownBlackOnBlack) {
-  ColorScheme scheme = EditWithKeys({'3', 13, '4', 'x', 'y', 13, 'q'});
+  ColorNumbers scheme = EditWithKeys({'3', 13, '4', 'x', 'y', 13, 'q'});
   EXPECT_EQ(scheme.dot_color, "");
   EXPECT_EQ(scheme.date_color, "xy");
   EXPECT_EQ(console::ScreenAttribute(19, kEntryRow), 0);
@@ -191,14 +191,14 @@ TEST_F(ColorEditorTest, EmptyOrNonNumberSlotIsKeptAndShownBlackOnBlack) {
 }
 
 TEST_F(ColorEditorTest, OtherKeysOnlyRedraw) {
-  ColorScheme scheme = EditWithKeys({'w', '5', 'x', console::kNoCharacter, '0', 'q'});
+  ColorNumbers scheme = EditWithKeys({'w', '5', 'x', console::kNoCharacter, '0', 'q'});
   EXPECT_TRUE(scheme == kWinter) << Describe(scheme);
   // One sample at entry and one after each key but Q.
   EXPECT_EQ(console::CharactersWritten(218), 6);
 }
 
 TEST_F(ColorEditorTest, EndOfInputKeepsTheColoursLikeQuit) {
-  ColorScheme scheme = EditWithKeys({'s', '2', '1', '5', 13});
+  ColorNumbers scheme = EditWithKeys({'s', '2', '1', '5', 13});
   EXPECT_EQ(scheme.title_color, "47");
   EXPECT_EQ(scheme.name_color, "15");
   EXPECT_EQ(console::CharactersWritten(218), 3);
@@ -224,25 +224,25 @@ TEST_F(ColorEditorTest, SlotPromptsAndFields) {
   struct Case {
     int key;
     const char* prompt;
-    std::string ColorScheme::*slot;
+    std::string ColorNumbers::*slot;
   };
-  const Case cases[] = {{'1', "New Title Color: ", &ColorScheme::title_color},
-                        {'2', "New Name Color: ", &ColorScheme::name_color},
-                        {'3', "New DOT Color: ", &ColorScheme::dot_color},
-                        {'4', "New date Color: ", &ColorScheme::date_color}};
+  const Case cases[] = {{'1', "New Title Color: ", &ColorNumbers::title_color},
+                        {'2', "New Name Color: ", &ColorNumbers::name_color},
+                        {'3', "New DOT Color: ", &ColorNumbers::dot_color},
+                        {'4', "New date Color: ", &ColorNumbers::date_color}};
   for (const Case& c : cases) {
     console::StartTestConsole();
-    ColorScheme scheme = kDefault;
+    ColorNumbers scheme = kDefault;
     console::ScriptKeys({'7', '0', 13});
     EditSchemeSlot(scheme, c.key);
     EXPECT_EQ(console::ScreenRowTrimmed(1), std::string(c.prompt) + "70");
     EXPECT_EQ(scheme.*c.slot, "70") << c.prompt;
-    ColorScheme expected = kDefault;
+    ColorNumbers expected = kDefault;
     expected.*c.slot = "70";
     EXPECT_TRUE(scheme == expected) << c.prompt << Describe(scheme);
   }
 
-  ColorScheme scheme = kDefault;
+  ColorNumbers scheme = kDefault;
   console::StartTestConsole();
   console::ScriptKeys({'7', 13});
   EditSchemeSlot(scheme, '5');

@@ -1,3 +1,4 @@
+// The program run of talviren: the order of events from the banner to the exit status.
 #ifndef LISTER_RUN_PROGRAM_RUN_H_
 #define LISTER_RUN_PROGRAM_RUN_H_
 

@@ -107,8 +107,8 @@ struct ConfigLine {
 // The file's lines in their fixed order. Without greetings the four greeting lines are left out,
 // so the next run has greetings off; MONTH_DAY and DAILY_LIST are always there, so the next run
 // writes both listings.
-std::vector<ConfigLine> ConfigurationLines(const Settings& settings, bool greetings,
-                                           std::string_view greeting_board_text) {
+std::vector<ConfigLine> ConfigurationLines(const Settings& settings, const ColorNumbers& colors,
+                                           bool greetings, std::string_view greeting_board_text) {
   std::vector<ConfigLine> lines = {{"BBSNAME=", settings.bbs_name},
                                    {"SYSOP_NAME=", settings.sysop_name}};
   if (greetings) {
@@ -123,10 +123,10 @@ std::vector<ConfigLine> ConfigurationLines(const Settings& settings, bool greeti
                              {"TOTAL_LIST=", settings.complete_base},
                              {"DAILY_LIST=", settings.daily_base},
                              {"USER_PATH=", settings.user_dir},
-                             {"TITLE_COLOR=", settings.colors.title_color},
-                             {"NAME_COLOR=", settings.colors.name_color},
-                             {"DOT_COLOR=", settings.colors.dot_color},
-                             {"DATE_COLOR=", settings.colors.date_color}});
+                             {"TITLE_COLOR=", colors.title_color},
+                             {"NAME_COLOR=", colors.name_color},
+                             {"DOT_COLOR=", colors.dot_color},
+                             {"DATE_COLOR=", colors.date_color}});
   return lines;
 }
 
@@ -157,13 +157,15 @@ void RunSetupDialogue(const std::string& config_name) {
   dos::TextWriter file;
   dos::OrFail(file.Create(config_name), "create", config_name);
 
-  Settings& settings = TheSettings();
+  Settings settings;
   std::string greeting_board_text;
   bool greetings = AskSettings(settings, &greeting_board_text);
   console::ShowColorChart();
-  EditColorScheme(settings.colors, settings.bbs_name, settings.sysop_name);
+  ColorNumbers colors;
+  EditColorScheme(colors, settings.bbs_name, settings.sysop_name);
 
-  for (const ConfigLine& line : ConfigurationLines(settings, greetings, greeting_board_text)) {
+  for (const ConfigLine& line :
+       ConfigurationLines(settings, colors, greetings, greeting_board_text)) {
     dos::OrFail(file.WriteLine(Joined(line.key, line.value)), "write", config_name);
   }
   dos::OrFail(file.Close(), "close", config_name);

@@ -1,3 +1,4 @@
+// The setup dialogue: asks the operator for every setting and writes the configuration file.
 #ifndef LISTER_RUN_SETUP_DIALOGUE_H_
 #define LISTER_RUN_SETUP_DIALOGUE_H_
 

@@ -11,7 +11,6 @@
 #include "console/console.h"
 #include "console/fatal.h"
 #include "console/test_console.h"
-#include "lister/settings/settings.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -30,7 +29,6 @@ class SetupDialogueTest : public ::testing::Test {
     console::StartTestConsole();
     // The working window that the program run sets up before the dialogue.
     console::SetWindow(1, 5, 80, 24);
-    TheSettings() = Settings{};
     console::SetFailureHandlerForTesting(
         [](int error_number, std::string_view) { throw RunFailed(error_number); });
   }
@@ -99,9 +97,7 @@ TEST_F(SetupDialogueTest, WithGreetingsWritesSixteenLinesInOrder) {
 }
 
 TEST_F(SetupDialogueTest, WithoutGreetingsWritesTwelveLinesAndEndsWithTheReminder) {
-  // The editor starts from the default scheme whatever the settings held; the input runs out
-  // inside it, which keeps the colours as they are.
-  TheSettings().colors = {"1", "2", "3", "4"};
+  // The input runs out inside the editor, which keeps the default scheme it starts from.
   ASSERT_EQ(RunWithLines({"Y", "Board", "Sysop", "n", "name", "5", "", "", "all", ""}), 0);
 
   EXPECT_EQ(Lines(ConfigBytes()),
