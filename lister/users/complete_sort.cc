@@ -100,15 +100,23 @@ class EntriesInMemory {
     std::swap(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)]);
   }
 
+  // The records go out in runs of kWriteBackRun, each gathered into one block and written
+  // with one call.
   void WriteBack(dos::RecordFile& file) const {
     OrFailOn(file.Seek(0), "seek", file);
-    for (const Item& item : order_) {
-      OrFailOn(file.Write(RecordOf(item)), "write", file);
+    std::vector<uint8_t> block(kWriteBackRun * kEntrySizeBytes);
+    for (size_t start = 0; start < order_.size(); start += kWriteBackRun) {
+      const size_t run = std::min(kWriteBackRun, order_.size() - start);
+      for (size_t i = 0; i < run; ++i) {
+        std::memcpy(&block[i * kEntrySizeBytes], RecordOf(order_[start + i]), kEntrySizeBytes);
+      }
+      OrFailOn(file.Write(block.data(), static_cast<int64_t>(run)), "write", file);
     }
   }
 
  private:
   static constexpr size_t kHeadBytes = 16;
+  static constexpr size_t kWriteBackRun = 256;
 
   struct Item {
     uint64_t head = 0;       // key bytes 0..7, big-endian, zero-padded
