@@ -132,7 +132,7 @@ class EntriesInMemory {
     return value;
   }
 
-  static Item MakeItem(const uint8_t* record, uint32_t number, int16_t name_mode) {
+  static Item MakeItem(const uint8_t* record, uint32_t number, NameMode name_mode) {
     const std::string_view key = SortKeyOfRecord(record, name_mode);
     const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
     Item item;

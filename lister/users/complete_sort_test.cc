@@ -240,8 +240,8 @@ TEST_P(CompleteSortTest, KeysThatShareTheirFirstBytesSortByTheRestAndByLength) {
                                           "ABC\0"s,
                                           "ABC"};
   WriteWorkFile(names);
-  Sort(kNameModeHandle);
-  const ShellResult expected = ShellSortInMemory(names, kNameModeHandle);
+  Sort(NameMode::kHandle);
+  const ShellResult expected = ShellSortInMemory(names, NameMode::kHandle);
   EXPECT_EQ(Names(), expected.sorted);
   EXPECT_EQ(console::CharactersWritten(kComparisonMark), expected.comparisons);
   EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
