@@ -169,6 +169,12 @@ void Write(std::string_view text) {
 
 void WriteChar(uint8_t ch) { PutChar(Model(), ch); }
 
+void WriteCharInColumn(int column, uint8_t ch) {
+  Screen& screen = Model();
+  MoveCursor(screen, column, CursorRowInWindow(screen));
+  PutChar(screen, ch);
+}
+
 void WriteNumber(int64_t value, int width) {
   std::string text = std::to_string(value);
   if (width > 0 && text.size() < static_cast<size_t>(width)) {

@@ -52,6 +52,9 @@ int CursorColumn();
 // characters, not as line ends: use LineEnd.
 void Write(std::string_view text);
 void WriteChar(uint8_t ch);
+// MoveCursor(column, CursorRow()), then WriteChar(ch): a progress mark in a fixed column of the
+// cursor's row, made to be written millions of times at the cost of a store into the screen.
+void WriteCharInColumn(int column, uint8_t ch);
 // An integer right-aligned in a field of `width` columns (no padding when it is wider).
 void WriteNumber(int64_t value, int width = 0);
 // CR (to column 1), then LF (next row; at the window's bottom row the window scrolls up).

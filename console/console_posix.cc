@@ -86,8 +86,11 @@ class TerminalOutputRenderer : public Renderer {
     pacer_.Flushed(NowMs());
   }
 
-  void BeforePut(const Screen& screen, int, int, uint8_t) override {
-    if (++puts_ % kPutsPerClockCheck == 0 && pacer_.Due(NowMs(), false)) Flush(screen);
+  // Heard of at the first put into a row and then at every kPutsPerClockCheck-th put into it.
+  void BeforePut(const Screen& screen, int, int row, uint8_t) override {
+    quiet_row = row;
+    quiet_puts = kPutsPerClockCheck - 1;
+    if (pacer_.Due(NowMs(), false)) Flush(screen);
   }
   void BeforeLineEnd(const Screen& screen, int) override {
     if (pacer_.Due(NowMs(), true)) Flush(screen);
@@ -114,7 +117,6 @@ class TerminalOutputRenderer : public Renderer {
   TerminalView view_;
   std::string pending_;
   FlushPacer pacer_;
-  int64_t puts_ = 0;
 };
 
 class TerminalSound : public SoundAndTime {

@@ -1,5 +1,6 @@
 #include "console/log_renderer.h"
 
+#include <limits>
 #include <utility>
 
 #include "console/cp437.h"
@@ -21,6 +22,9 @@ void LogRenderer::BeforePut(const Screen& screen, int column, int row, uint8_t c
   }
   Row(row).pending = true;
   last_put_row_ = row;
+  // Until a pending flag is cleared, another put into this row changes nothing here.
+  quiet_row = row;
+  quiet_puts = std::numeric_limits<int64_t>::max();
 }
 
 void LogRenderer::BeforeLineEnd(const Screen&, int row) { Row(row).pending = true; }
@@ -46,6 +50,7 @@ void LogRenderer::BeforeScroll(const Screen& screen) {
 }
 
 void LogRenderer::BeforeClear(const Screen& screen) {
+  quiet_row = 0;
   const Window& w = screen.window;
   const bool full_width = w.left == 1 && w.right == kScreenColumns;
   bool loses_content = false;
@@ -72,6 +77,7 @@ void LogRenderer::Finish(const Screen& screen) { LogPendingRows(screen); }
 void LogRenderer::BeforeOverlay(const Screen& screen) { LogPendingRows(screen); }
 
 void LogRenderer::LogPendingRows(const Screen& screen) {
+  quiet_row = 0;
   std::string out;
   for (int row = 1; row <= kScreenRows; ++row) {
     if (Row(row).pending) AppendRow(screen, row, out);

@@ -142,6 +142,25 @@ TEST_F(LogRendererTest, AClearLogsWhatItErasesAndAnUnchangedRowIsNotRepeated) {
   EXPECT_EQ(log_, "question one\nanswer\nquestion two\nquestion two\n\nafter an empty line\n");
 }
 
+// Repeated puts into one row pass the log by; once the row was logged (or cleared), the next
+// put into it must make it pending again.
+TEST_F(LogRendererTest, AMarkRedrawnAfterItsRowWasLoggedOrClearedIsLoggedInItsLastState) {
+  Write("Sorting");
+  for (int i = 0; i < 1000; ++i) WriteCharInColumn(35, i % 2 == 0 ? 'X' : '+');
+  AnnounceOverlay();
+  for (int i = 0; i < 1000; ++i) WriteCharInColumn(35, i % 2 == 0 ? '+' : 'X');
+  AnnounceOverlay();
+  EXPECT_EQ(log_, "Sorting" + std::string(27, ' ') + "+\n" + std::string(34, ' ') + "X\n");
+  log_.clear();
+  MoveCursor(1, 3);
+  WriteCharInColumn(5, ' ');  // a blank into a blank row: pending, but the clear loses nothing
+  ClearWindow();
+  MoveCursor(1, 3);
+  WriteCharInColumn(5, 'Z');
+  FinishConsole();
+  EXPECT_EQ(log_, "    Z\n");
+}
+
 TEST_F(LogRendererTest, CodePage437BecomesUtf8WithoutControlBytes) {
   for (int ch = 0; ch < 256; ++ch) WriteChar(static_cast<uint8_t>(ch));
   FinishConsole();

@@ -1,7 +1,5 @@
 #include "console/screen.h"
 
-#include <algorithm>
-
 namespace console {
 
 void ScreenObserver::BeforePut(const Screen&, int, int, uint8_t) {}
@@ -32,14 +30,6 @@ void NextRow(Screen& screen) {
 
 }  // namespace
 
-const Cell& CellAt(const Screen& screen, int column, int row) {
-  return screen.cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
-}
-
-uint8_t CurrentAttribute(const Screen& screen) {
-  return MakeAttribute(screen.foreground, screen.background);
-}
-
 void SetForeground(Screen& screen, int color) { screen.foreground = color & 0x0F; }
 void SetBackground(Screen& screen, int color) { screen.background = color & 0x07; }
 
@@ -58,33 +48,6 @@ void ClearWindow(Screen& screen) {
   for (int row = screen.window.top; row <= screen.window.bottom; ++row) BlankRow(screen, row);
   screen.cursor_column = screen.window.left;
   screen.cursor_row = screen.window.top;
-}
-
-void MoveCursor(Screen& screen, int column, int row) {
-  const Window& w = screen.window;
-  screen.cursor_column = std::clamp(w.left + column - 1, w.left, w.right);
-  screen.cursor_row = std::clamp(w.top + row - 1, w.top, w.bottom);
-}
-
-int CursorColumnInWindow(const Screen& screen) {
-  return screen.cursor_column - screen.window.left + 1;
-}
-
-int CursorRowInWindow(const Screen& screen) { return screen.cursor_row - screen.window.top + 1; }
-
-void PutChar(Screen& screen, uint8_t ch) {
-  PutCharAt(screen, screen.cursor_column, screen.cursor_row, ch);
-  if (screen.cursor_column < screen.window.right) {
-    ++screen.cursor_column;
-    return;
-  }
-  screen.cursor_column = screen.window.left;
-  NextRow(screen);
-}
-
-void PutCharAt(Screen& screen, int column, int row, uint8_t ch) {
-  if (screen.observer != nullptr) screen.observer->BeforePut(screen, column, row, ch);
-  MutableCell(screen, column, row) = Cell{ch, CurrentAttribute(screen)};
 }
 
 void LineEnd(Screen& screen) {

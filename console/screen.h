@@ -4,7 +4,9 @@
 #ifndef CONSOLE_SCREEN_H_
 #define CONSOLE_SCREEN_H_
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace console {
@@ -50,6 +52,14 @@ class ScreenObserver {
   virtual void BeforeClear(const Screen& screen);
   // A line end is about to leave `row` (screen coordinates).
   virtual void BeforeLineEnd(const Screen& screen, int row);
+
+  // Puts the observer lets go by unheard: the next `quiet_puts` puts into the row `quiet_row`
+  // (screen coordinates) are made without BeforePut. An observer that must hear of every put
+  // leaves both at 0; one to which a repeated put into the same row means nothing new sets them
+  // in BeforePut, so that a progress mark written millions of times into one cell is a store
+  // into the model and no call.
+  int quiet_row = 0;
+  int64_t quiet_puts = 0;
 };
 
 struct Screen {
@@ -63,8 +73,13 @@ struct Screen {
   ScreenObserver* observer = nullptr;
 };
 
-const Cell& CellAt(const Screen& screen, int column, int row);
-uint8_t CurrentAttribute(const Screen& screen);
+inline const Cell& CellAt(const Screen& screen, int column, int row) {
+  return screen.cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))];
+}
+
+inline uint8_t CurrentAttribute(const Screen& screen) {
+  return MakeAttribute(screen.foreground, screen.background);
+}
 
 void SetForeground(Screen& screen, int color);
 void SetBackground(Screen& screen, int color);
@@ -73,17 +88,53 @@ void SetBackground(Screen& screen, int color);
 void SetWindow(Screen& screen, const Window& window);
 void ClearWindow(Screen& screen);
 // Window-relative; clamped into the window.
-void MoveCursor(Screen& screen, int column, int row);
-int CursorColumnInWindow(const Screen& screen);
-int CursorRowInWindow(const Screen& screen);
-// Writes one character at the cursor; in the window's last column the cursor moves to column 1
-// of the next row at once, scrolling the window at its bottom row.
-void PutChar(Screen& screen, uint8_t ch);
+inline void MoveCursor(Screen& screen, int column, int row) {
+  const Window& w = screen.window;
+  screen.cursor_column = std::clamp(w.left + column - 1, w.left, w.right);
+  screen.cursor_row = std::clamp(w.top + row - 1, w.top, w.bottom);
+}
+
+inline int CursorColumnInWindow(const Screen& screen) {
+  return screen.cursor_column - screen.window.left + 1;
+}
+
+inline int CursorRowInWindow(const Screen& screen) {
+  return screen.cursor_row - screen.window.top + 1;
+}
+
 // Sets a cell without moving the cursor (line input uses it to rub out an echoed character).
-void PutCharAt(Screen& screen, int column, int row, uint8_t ch);
+inline void PutCharAt(Screen& screen, int column, int row, uint8_t ch) {
+  ScreenObserver* observer = screen.observer;
+  if (observer != nullptr) {
+    if (row == observer->quiet_row && observer->quiet_puts > 0) {
+      --observer->quiet_puts;
+    } else {
+      observer->BeforePut(screen, column, row, ch);
+    }
+  }
+  screen.cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))] =
+      Cell{ch, CurrentAttribute(screen)};
+}
+
 // CR then LF, scrolling the window at its bottom row.
 void LineEnd(Screen& screen);
 void ScrollWindowUp(Screen& screen);
+
+// Writes one character at the cursor; in the window's last column the cursor moves to column 1
+// of the next row at once, scrolling the window at its bottom row.
+inline void PutChar(Screen& screen, uint8_t ch) {
+  PutCharAt(screen, screen.cursor_column, screen.cursor_row, ch);
+  if (screen.cursor_column < screen.window.right) {
+    ++screen.cursor_column;
+    return;
+  }
+  screen.cursor_column = screen.window.left;
+  if (screen.cursor_row < screen.window.bottom) {
+    ++screen.cursor_row;
+  } else {
+    ScrollWindowUp(screen);
+  }
+}
 
 }  // namespace console
 

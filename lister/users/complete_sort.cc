@@ -29,10 +29,7 @@ std::string_view KeyOf(std::string_view display_name, NameMode name_mode) {
   return key.substr(0, kDisplayNameCapacity);
 }
 
-void Mark(uint8_t mark) {
-  console::MoveCursor(kMarkColumn, console::CursorRow());
-  console::WriteChar(mark);
-}
+void Mark(uint8_t mark) { console::WriteCharInColumn(kMarkColumn, mark); }
 
 // The file's name is looked up only on a failure: the on-disk sort does this millions of times.
 void OrFailOn(int error, const char* operation, const dos::RecordFile& file) {
