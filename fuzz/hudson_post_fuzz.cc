@@ -7,22 +7,21 @@
 #include "fuzz/fuzz_support.h"
 #include "lister/greetings/greeting_text.h"
 #include "lister/greetings/hudson_post.h"
-#include "lister/settings/settings.h"
 
 namespace {
 
 const char* const kBaseFiles[] = {"msg/msgtxt.bbs", "msg/msghdr.bbs", "msg/msgidx.bbs",
                                   "msg/msgtoidx.bbs", "msg/msginfo.bbs"};
 
-void PrepareGreetingOnce() {
-  static bool prepared = false;
-  if (prepared) return;
-  prepared = true;
-  const std::string greeting = "Many happy returns!\r\nFrom all of us.\r\n";
-  fuzz::WriteFile("greet.txt", reinterpret_cast<const uint8_t*>(greeting.data()), greeting.size());
-  lister::TheSettings().greeting_file = "GREET.TXT";
-  bool on = true;
-  lister::PrepareGreetingText(on);
+// The greeting text is the same for every input: made once per process.
+uint16_t PrepareGreetingOnce() {
+  static const uint16_t block_count = [] {
+    const std::string greeting = "Many happy returns!\r\nFrom all of us.\r\n";
+    fuzz::WriteFile("greet.txt", reinterpret_cast<const uint8_t*>(greeting.data()),
+                    greeting.size());
+    return lister::PrepareGreetingText("GREET.TXT").block_count;
+  }();
+  return block_count;
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ void PrepareGreetingOnce() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnterWorkDirectory();
   fuzz::StartInput();
-  PrepareGreetingOnce();
+  const uint16_t block_count = PrepareGreetingOnce();
   mkdir("msg", 0755);
   size_t at = 10;
   if (size < at) return 0;
@@ -40,18 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile(kBaseFiles[file], data + at, take);
     at += take;
   }
-  lister::Settings& settings = lister::TheSettings();
-  settings.message_dir = "MSG\\";
-  settings.sysop_name = "Fuzz Sysop";
-  settings.greeting_board = static_cast<uint8_t>(size % 256);
-  settings.greetings_on = true;
+  lister::PostingTarget target;
+  target.message_dir = "MSG\\";
+  target.sysop_name = "Fuzz Sysop";
+  target.board = static_cast<uint8_t>(size % 256);
+  target.block_count = block_count;
   std::string header_before = fuzz::ReadFile(kBaseFiles[1]);
   bool posted = false;
   try {
-    lister::CheckGreetingBoard();
-    if (settings.greetings_on) {
-      lister::PostGreeting("Fuzz User");
-      posted = settings.greetings_on;
+    if (!lister::CheckGreetingBoard(target.board)) {
+      posted = lister::PostGreeting(target, "Fuzz User").outcome == lister::PostOutcome::kPosted;
     }
   } catch (const fuzz::RunStopped&) {
   }

@@ -9,27 +9,6 @@
 namespace tools {
 namespace {
 
-constexpr int kNumberOffset = 0;
-constexpr int kStartBlockOffset = 8;
-constexpr int kBlockCountOffset = 10;
-constexpr int kAttributesOffset = 24;
-constexpr int kBoardOffset = 26;
-constexpr int kTimeOffset = 27;
-constexpr int kTimeCapacity = 5;
-constexpr int kDateOffset = 33;
-constexpr int kDateCapacity = 8;
-constexpr int kToOffset = 42;
-constexpr int kFromOffset = 78;
-constexpr int kNameCapacity = 35;
-constexpr int kSubjectOffset = 114;
-constexpr int kSubjectCapacity = 72;
-
-constexpr int kInfoLowOffset = 0;
-constexpr int kInfoHighOffset = 2;
-constexpr int kInfoTotalOffset = 4;
-
-int BoardCountOffset(int board) { return 4 + 2 * board; }
-
 const uint8_t* Bytes(const std::string& text, size_t offset = 0) {
   return reinterpret_cast<const uint8_t*>(text.data()) + offset;
 }
@@ -58,34 +37,11 @@ std::string Numbered(const char* what, size_t record) {
 
 std::string HeaderBytes(const MessageHeader& header) {
   std::string bytes(kHeaderBytes, '\0');
-  uint8_t* at = Bytes(bytes);
-  dos::WriteU16(at + kNumberOffset, header.number);
-  dos::WriteU16(at + kStartBlockOffset, header.start_block);
-  dos::WriteU16(at + kBlockCountOffset, header.block_count);
-  at[kAttributesOffset] = header.attributes;
-  at[kBoardOffset] = header.board;
-  dos::WriteCountedString(at + kTimeOffset, kTimeCapacity, header.time);
-  dos::WriteCountedString(at + kDateOffset, kDateCapacity, header.date);
-  dos::WriteCountedString(at + kToOffset, kNameCapacity, header.to);
-  dos::WriteCountedString(at + kFromOffset, kNameCapacity, header.from);
-  dos::WriteCountedString(at + kSubjectOffset, kSubjectCapacity, header.subject);
+  formats::EncodeHeader(header, Bytes(bytes));
   return bytes;
 }
 
-MessageHeader ReadHeader(const uint8_t* at) {
-  MessageHeader header;
-  header.number = dos::ReadU16(at + kNumberOffset);
-  header.start_block = dos::ReadU16(at + kStartBlockOffset);
-  header.block_count = dos::ReadU16(at + kBlockCountOffset);
-  header.attributes = at[kAttributesOffset];
-  header.board = at[kBoardOffset];
-  header.time = dos::ReadCountedString(at + kTimeOffset, kTimeCapacity);
-  header.date = dos::ReadCountedString(at + kDateOffset, kDateCapacity);
-  header.to = dos::ReadCountedString(at + kToOffset, kNameCapacity);
-  header.from = dos::ReadCountedString(at + kFromOffset, kNameCapacity);
-  header.subject = dos::ReadCountedString(at + kSubjectOffset, kSubjectCapacity);
-  return header;
-}
+MessageHeader ReadHeader(const uint8_t* at) { return formats::DecodeHeader(at); }
 
 std::vector<MessageHeader> ReadHeaders(const std::string& header_bytes) {
   std::vector<MessageHeader> headers;
@@ -106,7 +62,7 @@ std::vector<std::string> TextRecords(const std::string& text) {
 HudsonFiles BuildBase(const std::vector<MessageHeader>& headers,
                       const std::vector<std::string>& texts) {
   HudsonFiles files;
-  files.info.assign(kInfoBytes, '\0');
+  formats::InfoRecord info;
   uint16_t next_block = 0;
   for (size_t i = 0; i < headers.size(); ++i) {
     MessageHeader header = headers[i];
@@ -122,22 +78,20 @@ HudsonFiles BuildBase(const std::vector<MessageHeader>& headers,
     }
     files.headers += HeaderBytes(header);
     std::string index(kIndexBytes, '\0');
-    dos::WriteU16(Bytes(index), header.number);
-    index[2] = static_cast<char>(header.board);
+    formats::EncodeIndex({header.number, header.board}, Bytes(index));
     files.index += index;
     std::string to_index(kToIndexBytes, '\0');
-    dos::WriteCountedString(Bytes(to_index), kNameCapacity, header.to);
+    formats::EncodeToIndex(header.to, Bytes(to_index));
     files.to_index += to_index;
-    if (header.board >= 1 && header.board <= kBoardCount) {
-      uint8_t* count = Bytes(files.info, static_cast<size_t>(BoardCountOffset(header.board)));
-      dos::WriteU16(count, static_cast<uint16_t>(dos::ReadU16(count) + 1));
-    }
+    if (formats::BoardInRange(header.board)) ++info.BoardCount(header.board);
   }
   if (!headers.empty()) {
-    dos::WriteU16(Bytes(files.info, kInfoLowOffset), 1);
-    dos::WriteU16(Bytes(files.info, kInfoHighOffset), static_cast<uint16_t>(headers.size()));
+    info.low = 1;
+    info.high = static_cast<uint16_t>(headers.size());
   }
-  dos::WriteU16(Bytes(files.info, kInfoTotalOffset), static_cast<uint16_t>(headers.size()));
+  info.total = static_cast<uint16_t>(headers.size());
+  files.info.assign(kInfoBytes, '\0');
+  formats::EncodeInfo(info, Bytes(files.info));
   return files;
 }
 
@@ -175,39 +129,36 @@ std::optional<std::string> CheckBase(const HudsonFiles& files) {
              std::to_string(header.block_count) + " run past the " + std::to_string(text_records) +
              " records of " + kTextFileName;
     }
-    const uint8_t* index = Bytes(files.index, i * kIndexBytes);
-    if (dos::ReadU16(index) != header.number || index[2] != header.board) {
+    const formats::IndexRecord index = formats::DecodeIndex(Bytes(files.index, i * kIndexBytes));
+    if (index.number != header.number || index.board != header.board) {
       return which + ": " + Numbered(kIndexFileName, i) + " holds message " +
-             std::to_string(dos::ReadU16(index)) + " in board " + std::to_string(index[2]) +
+             std::to_string(index.number) + " in board " + std::to_string(index.board) +
              ", the header board " + std::to_string(header.board);
     }
-    std::string to =
-        dos::ReadCountedString(Bytes(files.to_index, i * kToIndexBytes), kNameCapacity);
+    std::string to = formats::DecodeToIndex(Bytes(files.to_index, i * kToIndexBytes));
     if (to != header.to) {
       return which + ": " + Numbered(kToIndexFileName, i) + " names \"" + Utf8(to) +
              "\", the header \"" + Utf8(header.to) + "\"";
     }
-    if (header.board >= 1 && header.board <= kBoardCount) ++board_counts[header.board];
+    if (formats::BoardInRange(header.board)) ++board_counts[header.board];
   }
 
-  const uint8_t* info = Bytes(files.info);
-  if (dos::ReadU16(info + kInfoTotalOffset) != headers.size()) {
-    return std::string(kInfoFileName) + " counts " +
-           std::to_string(dos::ReadU16(info + kInfoTotalOffset)) + " messages, the base holds " +
-           std::to_string(headers.size());
+  const formats::InfoRecord info = formats::DecodeInfo(Bytes(files.info));
+  if (info.total != headers.size()) {
+    return std::string(kInfoFileName) + " counts " + std::to_string(info.total) +
+           " messages, the base holds " + std::to_string(headers.size());
   }
   for (int board = 1; board <= kBoardCount; ++board) {
-    uint16_t counted = dos::ReadU16(info + BoardCountOffset(board));
+    uint16_t counted = info.BoardCount(board);
     if (counted != board_counts[static_cast<size_t>(board)]) {
       return std::string(kInfoFileName) + " counts " + std::to_string(counted) +
              " messages in board " + std::to_string(board) + ", the headers " +
              std::to_string(board_counts[static_cast<size_t>(board)]);
     }
   }
-  if (!headers.empty() && dos::ReadU16(info + kInfoHighOffset) != headers.back().number) {
+  if (!headers.empty() && info.high != headers.back().number) {
     return std::string(kInfoFileName) + " gives the high message number " +
-           std::to_string(dos::ReadU16(info + kInfoHighOffset)) + ", the last header " +
-           std::to_string(headers.back().number);
+           std::to_string(info.high) + ", the last header " + std::to_string(headers.back().number);
   }
   return std::nullopt;
 }

@@ -8,18 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "formats/hudson.h"
+
 namespace tools {
 
-inline constexpr int kTextRecordBytes = 256;  // MSGTXT.BBS: a counted string of 255
-inline constexpr int kTextRecordCapacity = 255;
-inline constexpr int kHeaderBytes = 187;  // MSGHDR.BBS
-inline constexpr int kIndexBytes = 3;     // MSGIDX.BBS: number, board
-inline constexpr int kToIndexBytes = 36;  // MSGTOIDX.BBS: the to-name, a counted string of 35
-inline constexpr int kInfoBytes = 406;    // MSGINFO.BBS: low, high, total, 200 board counts
-inline constexpr int kBoardCount = 200;
+using formats::kHeaderBytes;
+using formats::kIndexBytes;
+using formats::kInfoBytes;
+using formats::kTextRecordBytes;
+using formats::kTextRecordCapacity;
+using formats::kToIndexBytes;
+inline constexpr int kBoardCount = formats::kLastBoard;
 
-inline constexpr uint8_t kAttributePrivate = 8;
-inline constexpr uint8_t kAttributeLocal = 64;
+using formats::kAttributeLocal;
+using formats::kAttributePrivate;
 
 inline constexpr char kTextFileName[] = "MSGTXT.BBS";
 inline constexpr char kHeaderFileName[] = "MSGHDR.BBS";
@@ -27,19 +29,7 @@ inline constexpr char kIndexFileName[] = "MSGIDX.BBS";
 inline constexpr char kToIndexFileName[] = "MSGTOIDX.BBS";
 inline constexpr char kInfoFileName[] = "MSGINFO.BBS";
 
-// The fields of a header that the tools write or show; every other field is zero.
-struct MessageHeader {
-  uint16_t number = 0;
-  uint16_t start_block = 0;
-  uint16_t block_count = 0;
-  uint8_t attributes = 0;
-  uint8_t board = 0;
-  std::string time;  // "HH:MM"
-  std::string date;  // "MM-DD-YY"
-  std::string to;
-  std::string from;
-  std::string subject;
-};
+using formats::MessageHeader;
 
 struct HudsonFiles {
   std::string text, headers, index, to_index, info;

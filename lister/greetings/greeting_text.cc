@@ -11,7 +11,6 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
-#include "lister/settings/settings.h"
 
 namespace lister {
 namespace {
@@ -37,13 +36,11 @@ constexpr int kPathColor = 12;
 // A message's block count is a 16-bit field, and a message base holds no more text records.
 constexpr uint32_t kMostBlocks = 65535;
 
-uint32_t greeting_block_count = 0;
-bool greeting_work_file_made = false;
-
-// The work file being filled and the record being built in it.
+// The work file being filled, the record being built in it and the records written so far.
 struct GreetingWriter {
   dos::File file;
   std::string block;
+  uint32_t blocks_written = 0;
 };
 
 void WriteBlock(GreetingWriter& writer) {
@@ -52,7 +49,7 @@ void WriteBlock(GreetingWriter& writer) {
   std::copy(writer.block.begin(), writer.block.end(), record.begin() + 1);
   size_t stored = 0;
   dos::OrFail(writer.file.Write(record.data(), record.size(), &stored), "write", kGreetingWorkFile);
-  ++greeting_block_count;
+  ++writer.blocks_written;
 }
 
 // A piece that does not fit completes the block, which is written at once; what is left of the
@@ -88,45 +85,42 @@ void ReportGreetingFile(const std::string& path, std::string_view problem) {
 
 }  // namespace
 
-void PrepareGreetingText(bool& greetings_on) {
-  const std::string& path = TheSettings().greeting_file;
+GreetingText PrepareGreetingText(const std::string& greeting_file) {
+  GreetingText made;
   dos::TextReader reader;
-  if (reader.Open(path) != 0) {
-    ReportGreetingFile(path, " not Found!");
-    greetings_on = false;
-    return;
+  if (reader.Open(greeting_file) != 0) {
+    ReportGreetingFile(greeting_file, " not Found!");
+    made.problem = Problem{"the greeting file cannot be opened", greeting_file};
+    return made;
   }
-  greetings_on = true;
 
   GreetingWriter writer;
   dos::OrFail(writer.file.Create(kGreetingWorkFile), "create", kGreetingWorkFile);
-  greeting_work_file_made = true;
-  greeting_block_count = 0;
+  made.work_file_made = true;
   writer.block.assign(kKludgeText);
 
   std::string line;
   do {
-    dos::OrFail(reader.ReadLine(&line), "read", path);
+    dos::OrFail(reader.ReadLine(&line), "read", greeting_file);
     std::string piece = line;
     piece.push_back(kCarriageReturn);
     piece.resize(std::min(piece.size(), kRecordChars));
     AddPiece(writer, piece);
-  } while (!reader.AtEnd() && greeting_block_count <= kMostBlocks);
+  } while (!reader.AtEnd() && writer.blocks_written <= kMostBlocks);
   AddPiece(writer, kTagText);
 
   writer.block.resize(kRecordChars, ' ');
   WriteBlock(writer);
-  dos::OrFail(reader.Close(), "close", path);
+  dos::OrFail(reader.Close(), "close", greeting_file);
   dos::OrFail(writer.file.Close(), "close", kGreetingWorkFile);
-  if (greeting_block_count > kMostBlocks) {
+  if (writer.blocks_written > kMostBlocks) {
     // No message can carry it, and its count would not fit the header.
-    ReportGreetingFile(path, " is too long for a message!");
-    greetings_on = false;
+    ReportGreetingFile(greeting_file, " is too long for a message!");
+    made.problem = Problem{"the greeting file is too long for one message", greeting_file};
+    return made;
   }
+  made.block_count = static_cast<uint16_t>(writer.blocks_written);
+  return made;
 }
-
-uint16_t GreetingBlockCount() { return static_cast<uint16_t>(greeting_block_count); }
-
-bool GreetingWorkFileMade() { return greeting_work_file_made; }
 
 }  // namespace lister

@@ -4,21 +4,26 @@
 #define LISTER_GREETINGS_GREETING_TEXT_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
+
+#include "lister/settings/problem.h"
 
 namespace lister {
 
 inline constexpr char kGreetingWorkFile[] = "greetemp.bbs";
 
-// Reads TheSettings().greeting_file. On return either `greetings_on` is set, "greetemp.bbs"
-// holds the message text and GreetingBlockCount() is its number of records, or `greetings_on`
-// is cleared, the report is on the console and no work file was made.
-void PrepareGreetingText(bool& greetings_on);
+// What the preparation made.
+struct GreetingText {
+  bool work_file_made = false;     // "greetemp.bbs" was made: the run erases it at its end
+  uint16_t block_count = 0;        // its records, when the text is ready
+  std::optional<Problem> problem;  // why there is no text to post, after the report on screen
+};
 
-// Records in "greetemp.bbs".
-uint16_t GreetingBlockCount();
-
-// Whether this run made "greetemp.bbs" (it is erased at the end of every run that made it).
-bool GreetingWorkFileMade();
+// Turns `greeting_file` into "greetemp.bbs". A greeting file that cannot be opened is reported
+// on the console and makes no work file; a greeting too long for one message is reported after
+// the work file was made. Every other file failure ends the run under the failure rule.
+[[nodiscard]] GreetingText PrepareGreetingText(const std::string& greeting_file);
 
 }  // namespace lister
 

@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "console/fatal.h"
 #include "console/test_console.h"
-#include "lister/settings/settings.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -47,13 +46,8 @@ class GreetingTextTest : public ::testing::Test {
     console::SetFailureHandlerForTesting([](int number, std::string_view location) {
       throw Failure(std::to_string(number) + " " + std::string(location));
     });
-    TheSettings() = Settings{};
-    TheSettings().greeting_file = "greet.txt";
   }
-  ~GreetingTextTest() override {
-    console::SetFailureHandlerForTesting({});
-    TheSettings() = Settings{};
-  }
+  ~GreetingTextTest() override { console::SetFailureHandlerForTesting({}); }
 
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_;
@@ -107,26 +101,22 @@ TEST_F(GreetingTextTest, PacksTheGreetingFileIntoFullTextRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testutil::WriteFileBytes(dir_.Join("greet.txt"), c.file);
-    bool greetings_on = true;
-    PrepareGreetingText(greetings_on);
-    EXPECT_TRUE(greetings_on);
-    EXPECT_TRUE(GreetingWorkFileMade());
+    const GreetingText made = PrepareGreetingText("greet.txt");
+    EXPECT_FALSE(made.problem.has_value());
+    EXPECT_TRUE(made.work_file_made);
     std::string expected;
     for (const std::string& record : c.records) expected += record;
     EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("greetemp.bbs")), expected);
-    EXPECT_EQ(GreetingBlockCount(), c.records.size());
+    EXPECT_EQ(made.block_count, c.records.size());
   }
 }
 
 TEST_F(GreetingTextTest, ReplacesAnOldWorkFileAndCountsAfresh) {
   testutil::WriteFileBytes(dir_.Join("greetemp.bbs"), std::string(5000, 'x'));
   testutil::WriteFileBytes(dir_.Join("greet.txt"), Pattern(250, 'a') + "\r\n");
-  bool greetings_on = true;
-  PrepareGreetingText(greetings_on);
-  ASSERT_EQ(GreetingBlockCount(), 2);
+  ASSERT_EQ(PrepareGreetingText("greet.txt").block_count, 2);
   testutil::WriteFileBytes(dir_.Join("greet.txt"), "Hi\r\n");
-  PrepareGreetingText(greetings_on);
-  EXPECT_EQ(GreetingBlockCount(), 1);
+  EXPECT_EQ(PrepareGreetingText("greet.txt").block_count, 1);
   EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("greetemp.bbs")), Record(kKludge + "Hi\r" + kTag));
 }
 
@@ -136,10 +126,10 @@ TEST_F(GreetingTextTest, GreetingFileThatCannotBeOpenedSwitchesGreetingsOff) {
     SCOPED_TRACE(path);
     console::StartTestConsole();
     console::MoveCursor(1, 3);
-    TheSettings().greeting_file = path;
-    bool greetings_on = true;
-    PrepareGreetingText(greetings_on);
-    EXPECT_FALSE(greetings_on);
+    const GreetingText made = PrepareGreetingText(path);
+    ASSERT_TRUE(made.problem.has_value());
+    EXPECT_EQ(made.problem->dos_path, path);
+    EXPECT_FALSE(made.work_file_made);
     EXPECT_EQ(console::ToneCount(), 2);
     // The cursor stood at the start of row 3: row 3 stays empty, then the two lines and an
     // empty line.
@@ -171,14 +161,14 @@ TEST_F(GreetingTextTest, AGreetingTooLongForAMessageSwitchesGreetingsOff) {
   text.reserve(line.size() * 65600);
   for (int i = 0; i < 65600; ++i) text += line;
   testutil::WriteFileBytes(dir_.Join("greet.txt"), text);
-  bool greetings_on = true;
-  PrepareGreetingText(greetings_on);
-  EXPECT_FALSE(greetings_on);
+  const GreetingText too_long = PrepareGreetingText("greet.txt");
+  ASSERT_TRUE(too_long.problem.has_value());
+  EXPECT_EQ(too_long.problem->dos_path, "greet.txt");
   EXPECT_EQ(console::ToneCount(), 2);
   EXPECT_EQ(console::ScreenRowTrimmed(2),
             "!! Error !! Greeting File: [greet.txt] is too long for a message!");
   EXPECT_EQ(console::ScreenRowTrimmed(3), "!! Birthday Messages will NOT be sent!");
-  EXPECT_TRUE(GreetingWorkFileMade());  // so the run erases it at the end
+  EXPECT_TRUE(too_long.work_file_made);  // so the run erases it at the end
 
   // Just below the limit the greeting is made: each line completes one record, the last line's
   // rest and the tag make the 65,534th.
@@ -187,10 +177,9 @@ TEST_F(GreetingTextTest, AGreetingTooLongForAMessageSwitchesGreetingsOff) {
   for (int i = 0; i < 65533; ++i) text += short_line;
   testutil::WriteFileBytes(dir_.Join("greet.txt"), text);
   console::StartTestConsole();
-  greetings_on = true;
-  PrepareGreetingText(greetings_on);
-  EXPECT_TRUE(greetings_on);
-  EXPECT_EQ(GreetingBlockCount(), 65534);
+  const GreetingText longest = PrepareGreetingText("greet.txt");
+  EXPECT_FALSE(longest.problem.has_value());
+  EXPECT_EQ(longest.block_count, 65534);
   EXPECT_EQ(std::filesystem::file_size(dir_.Join("greetemp.bbs")), 256u * 65534);
   EXPECT_EQ(console::ToneCount(), 0);
 }

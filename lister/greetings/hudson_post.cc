@@ -9,45 +9,18 @@
 #include "console/fatal.h"
 #include "console/screens.h"
 #include "console/text_layout.h"
-#include "dos/binary_fields.h"
 #include "dos/clock.h"
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "dos/record_file.h"
+#include "formats/hudson.h"
 #include "lister/greetings/greeting_text.h"
-#include "lister/settings/settings.h"
 
 namespace lister {
 namespace {
 
-constexpr int kTextRecordSizeBytes = 256;
-
-constexpr int kHeaderSizeBytes = 187;
-constexpr int kHeaderNumberOffset = 0;
-constexpr int kHeaderStartBlockOffset = 8;
-constexpr int kHeaderBlockCountOffset = 10;
-constexpr int kHeaderAttributesOffset = 24;
-constexpr int kHeaderBoardOffset = 26;
-constexpr int kHeaderTimeOffset = 27;
-constexpr int kHeaderTimeCapacity = 5;
-constexpr int kHeaderDateOffset = 33;
-constexpr int kHeaderDateCapacity = 8;
-constexpr int kHeaderToOffset = 42;
-constexpr int kHeaderFromOffset = 78;
-constexpr int kNameCapacity = 35;
-constexpr int kHeaderSubjectOffset = 114;
-constexpr int kHeaderSubjectCapacity = 72;
-constexpr uint8_t kPrivateLocalAttributes = 8 + 64;
+constexpr uint8_t kPrivateLocalAttributes = formats::kAttributePrivate | formats::kAttributeLocal;
 constexpr std::string_view kGreetingSubject = "Happy Birthday Greeting!";
-
-constexpr int kIndexSizeBytes = 3;
-constexpr int kToIndexSizeBytes = 36;
-
-constexpr int kInfoSizeBytes = 406;
-constexpr int kInfoHighOffset = 2;
-constexpr int kInfoTotalOffset = 4;
-constexpr int kFirstBoard = 1;
-constexpr int kLastBoard = 200;
 
 constexpr int64_t kLargest16Bit = 65535;
 
@@ -60,12 +33,8 @@ constexpr char kIndexFile[] = "msgidx.bbs";
 constexpr char kToIndexFile[] = "msgtoidx.bbs";
 constexpr char kInfoFile[] = "msginfo.bbs";
 
-using HeaderBytes = std::array<uint8_t, kHeaderSizeBytes>;
-using InfoBytes = std::array<uint8_t, kInfoSizeBytes>;
-
-int BoardCountOffset(int board) { return 4 + 2 * board; }
-
-bool BoardInRange(int board) { return board >= kFirstBoard && board <= kLastBoard; }
+using HeaderBytes = std::array<uint8_t, formats::kHeaderBytes>;
+using InfoBytes = std::array<uint8_t, formats::kInfoBytes>;
 
 // The base's files, all open before anything is written, so that a missing one stops the run
 // while the base is still untouched.
@@ -83,18 +52,17 @@ void OpenRecords(dos::RecordFile& file, const std::string& name, int record_size
   dos::OrFail(file.Open(name, dos::OpenMode::kReadWrite, record_size), "open", name);
 }
 
-void OpenAll(OpenBase& base) {
-  const std::string& dir = TheSettings().message_dir;
+void OpenAll(OpenBase& base, const std::string& dir) {
   base.text_name = dir + kTextFile;
   base.header_name = dir + kHeaderFile;
   base.index_name = dir + kIndexFile;
   base.to_index_name = dir + kToIndexFile;
   base.info_name = dir + kInfoFile;
   dos::OrFail(base.text.Open(base.text_name, dos::OpenMode::kReadWrite), "open", base.text_name);
-  OpenRecords(base.header, base.header_name, kHeaderSizeBytes);
-  OpenRecords(base.index, base.index_name, kIndexSizeBytes);
-  OpenRecords(base.to_index, base.to_index_name, kToIndexSizeBytes);
-  OpenRecords(base.info, base.info_name, kInfoSizeBytes);
+  OpenRecords(base.header, base.header_name, formats::kHeaderBytes);
+  OpenRecords(base.index, base.index_name, formats::kIndexBytes);
+  OpenRecords(base.to_index, base.to_index_name, formats::kToIndexBytes);
+  OpenRecords(base.info, base.info_name, formats::kInfoBytes);
   dos::OrFail(base.work.Open(kGreetingWorkFile, dos::OpenMode::kRead), "open", kGreetingWorkFile);
 }
 
@@ -124,48 +92,46 @@ struct Placement {
   int64_t block_count = 0;
 };
 
-Placement PlaceMessage(OpenBase& base, const InfoBytes& info) {
+Placement PlaceMessage(OpenBase& base, const formats::InfoRecord& info, uint16_t block_count) {
   Placement place;
   int64_t headers = base.header.Count();
   if (headers > 0) {
     HeaderBytes last{};
     ReadRecord(base.header, headers - 1, last.data());
-    place.number = int64_t{dos::ReadU16(last.data() + kHeaderNumberOffset)} + 1;
+    place.number = int64_t{formats::DecodeHeader(last.data()).number} + 1;
   } else {
     // A fresh base: the numbers go on from the information record.
-    place.number = int64_t{dos::ReadU16(info.data() + kInfoHighOffset)} + 1;
+    place.number = int64_t{info.high} + 1;
   }
   // The text goes after the whole records the text file holds, so that the header always
   // points at its own text, also when an earlier failure left text without a header.
   int64_t text_bytes = 0;
   dos::OrFail(base.text.Size(&text_bytes), "size", base.text_name);
-  place.start_block = text_bytes / kTextRecordSizeBytes;
-  place.block_count = GreetingBlockCount();
+  place.start_block = text_bytes / formats::kTextRecordBytes;
+  place.block_count = block_count;
   return place;
 }
 
 // Why the message cannot be posted without wrapping a 16-bit field, or empty when it can.
-std::string_view WrapReason(const Placement& place, const InfoBytes& info, int board) {
+std::string_view WrapReason(const Placement& place, const formats::InfoRecord& info, int board) {
   if (place.number > kLargest16Bit) return "the message number would pass 65535";
   if (place.start_block + place.block_count - 1 > kLargest16Bit ||
       place.start_block > kLargest16Bit) {
     return "the message text would pass record 65535";
   }
-  if (dos::ReadU16(info.data() + kInfoTotalOffset) == kLargest16Bit ||
-      dos::ReadU16(info.data() + BoardCountOffset(board)) == kLargest16Bit) {
+  if (info.total == kLargest16Bit || info.BoardCount(board) == kLargest16Bit) {
     return "the message count would pass 65535";
   }
   return {};
 }
 
-void SwitchGreetingsOff(std::string_view reason) {
+void ReportRefusal(std::string_view reason) {
   console::SetForeground(console::kErrorColor);
   console::Write("!! Message Base: ");
   console::Write(reason);
   console::WriteLine("!");
   console::WriteLine("!! Birthday Messages will NOT be sent!");
   console::LineEnd();
-  TheSettings().greetings_on = false;
 }
 
 void ReportBoardOutOfRange(int board) {
@@ -175,7 +141,6 @@ void ReportBoardOutOfRange(int board) {
   console::WriteLine(" is not a board of 1 to 200!");
   console::WriteLine("!! Birthday Messages will NOT be sent!");
   console::LineEnd();
-  TheSettings().greetings_on = false;
 }
 
 // Copies the greeting records to the text file from `start_block` on. A copy that stores less
@@ -184,16 +149,14 @@ void ReportBoardOutOfRange(int board) {
 void CopyText(OpenBase& base, int64_t start_block) {
   int64_t size_before = 0;
   dos::OrFail(base.text.Size(&size_before), "size", base.text_name);
-  dos::OrFail(base.text.Seek(start_block * kTextRecordSizeBytes), "seek", base.text_name);
-  std::array<uint8_t, kTextRecordSizeBytes> chunk{};
+  dos::OrFail(base.text.Seek(start_block * formats::kTextRecordBytes), "seek", base.text_name);
+  std::array<uint8_t, formats::kTextRecordBytes> chunk{};
   for (;;) {
     size_t got = 0;
     dos::OrFail(base.work.Read(chunk.data(), chunk.size(), &got), "read", kGreetingWorkFile);
     if (got == 0) break;
     size_t stored = 0;
-    int error = base.text.Write(chunk.data(), got, &stored);
-    if (error == 0 && stored < got) error = console::kErrorDiskWrite;
-    if (error != 0) {
+    if (int error = base.text.Write(chunk.data(), got, &stored); error != 0) {
       dos::OrFail(base.text.Seek(size_before), "seek", base.text_name);
       dos::OrFail(base.text.Truncate(), "truncate", base.text_name);
       dos::OrFail(error, "write", base.text_name);
@@ -207,50 +170,45 @@ std::string TwoDigitText(int value) {
   return text;
 }
 
-HeaderBytes BuildHeader(const Placement& place, int board, std::string_view display_name) {
+formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& target,
+                                   std::string_view display_name) {
   dos::DateTime now = dos::Now();
   std::string year = std::to_string(now.year);
   year.erase(0, 2);
   console::TwoDigits(year);
-  std::string time = TwoDigitText(now.hour) + ":" + TwoDigitText(now.minute);
-  std::string date = TwoDigitText(now.month) + "-" + TwoDigitText(now.day) + "-" + year;
 
-  HeaderBytes header{};
-  dos::WriteU16(header.data() + kHeaderNumberOffset, static_cast<uint16_t>(place.number));
-  dos::WriteU16(header.data() + kHeaderStartBlockOffset, static_cast<uint16_t>(place.start_block));
-  dos::WriteU16(header.data() + kHeaderBlockCountOffset, static_cast<uint16_t>(place.block_count));
-  header[kHeaderAttributesOffset] = kPrivateLocalAttributes;
-  header[kHeaderBoardOffset] = static_cast<uint8_t>(board);
-  dos::WriteCountedString(header.data() + kHeaderTimeOffset, kHeaderTimeCapacity, time);
-  dos::WriteCountedString(header.data() + kHeaderDateOffset, kHeaderDateCapacity, date);
-  dos::WriteCountedString(header.data() + kHeaderToOffset, kNameCapacity, display_name);
-  dos::WriteCountedString(header.data() + kHeaderFromOffset, kNameCapacity,
-                          TheSettings().sysop_name);
-  dos::WriteCountedString(header.data() + kHeaderSubjectOffset, kHeaderSubjectCapacity,
-                          kGreetingSubject);
+  formats::MessageHeader header;
+  header.number = static_cast<uint16_t>(place.number);
+  header.start_block = static_cast<uint16_t>(place.start_block);
+  header.block_count = static_cast<uint16_t>(place.block_count);
+  header.attributes = kPrivateLocalAttributes;
+  header.board = target.board;
+  header.time = TwoDigitText(now.hour) + ":" + TwoDigitText(now.minute);
+  header.date = TwoDigitText(now.month) + "-" + TwoDigitText(now.day) + "-" + year;
+  header.to = display_name;
+  header.from = target.sysop_name;
+  header.subject = kGreetingSubject;
   return header;
 }
 
-void WriteIndexes(OpenBase& base, const Placement& place, int board,
-                  std::string_view display_name) {
-  std::array<uint8_t, kIndexSizeBytes> index{};
-  dos::WriteU16(index.data(), static_cast<uint16_t>(place.number));
-  index[2] = static_cast<uint8_t>(board);
+void WriteIndexes(OpenBase& base, const formats::MessageHeader& header) {
+  std::array<uint8_t, formats::kIndexBytes> index{};
+  formats::EncodeIndex({header.number, header.board}, index.data());
   AppendRecord(base.index, index.data());
 
-  std::array<uint8_t, kToIndexSizeBytes> to_index{};
-  dos::WriteCountedString(to_index.data(), kNameCapacity, display_name);
+  std::array<uint8_t, formats::kToIndexBytes> to_index{};
+  formats::EncodeToIndex(header.to, to_index.data());
   AppendRecord(base.to_index, to_index.data());
 }
 
-void RewriteInfo(OpenBase& base, InfoBytes& info, const Placement& place, int board) {
-  uint8_t* board_count = info.data() + BoardCountOffset(board);
-  uint8_t* total = info.data() + kInfoTotalOffset;
-  dos::WriteU16(info.data() + kInfoHighOffset, static_cast<uint16_t>(place.number));
-  dos::WriteU16(board_count, static_cast<uint16_t>(dos::ReadU16(board_count) + 1));
-  dos::WriteU16(total, static_cast<uint16_t>(dos::ReadU16(total) + 1));
+void RewriteInfo(OpenBase& base, formats::InfoRecord info, const formats::MessageHeader& header) {
+  info.high = header.number;
+  ++info.BoardCount(header.board);
+  ++info.total;
+  InfoBytes bytes{};
+  formats::EncodeInfo(info, bytes.data());
   dos::OrFail(base.info.Seek(0), "seek", base.info_name);
-  dos::OrFail(base.info.Write(info.data()), "write", base.info_name);
+  dos::OrFail(base.info.Write(bytes.data()), "write", base.info_name);
   dos::OrFail(base.info.Truncate(), "truncate", base.info_name);
 }
 
@@ -267,40 +225,39 @@ void ShowRecipient(std::string_view display_name) {
 
 }  // namespace
 
-void CheckGreetingBoard() {
-  Settings& settings = TheSettings();
-  if (settings.greetings_on && !BoardInRange(settings.greeting_board)) {
-    ReportBoardOutOfRange(settings.greeting_board);
-  }
+std::optional<Problem> CheckGreetingBoard(int board) {
+  if (formats::BoardInRange(board)) return std::nullopt;
+  ReportBoardOutOfRange(board);
+  return Problem{"the greeting board " + std::to_string(board) + " is not a board of 1 to 200", ""};
 }
 
-void PostGreeting(std::string_view display_name) {
+PostResult PostGreeting(const PostingTarget& target, std::string_view display_name) {
   ShowRecipient(display_name);
-  int board = TheSettings().greeting_board;
-  if (!BoardInRange(board)) {
-    ReportBoardOutOfRange(board);
-    return;
-  }
 
   OpenBase base;
-  OpenAll(base);
-  InfoBytes info{};
-  ReadRecord(base.info, 0, info.data());
-  Placement place = PlaceMessage(base, info);
-  std::string_view reason = WrapReason(place, info, board);
+  OpenAll(base, target.message_dir);
+  InfoBytes info_bytes{};
+  ReadRecord(base.info, 0, info_bytes.data());
+  const formats::InfoRecord info = formats::DecodeInfo(info_bytes.data());
+  Placement place = PlaceMessage(base, info, target.block_count);
+  std::string_view reason = WrapReason(place, info, target.board);
   if (!reason.empty()) {
     CloseAll(base);
-    SwitchGreetingsOff(reason);
+    ReportRefusal(reason);
     console::SetForeground(kNoticeColor);
-    return;
+    return {PostOutcome::kRefused,
+            Problem{"no greeting was posted: " + std::string(reason), target.message_dir}};
   }
 
   CopyText(base, place.start_block);
-  HeaderBytes header = BuildHeader(place, board, display_name);
-  AppendRecord(base.header, header.data());
-  WriteIndexes(base, place, board, display_name);
-  RewriteInfo(base, info, place, board);
+  const formats::MessageHeader header = BuildHeader(place, target, display_name);
+  HeaderBytes header_bytes{};
+  formats::EncodeHeader(header, header_bytes.data());
+  AppendRecord(base.header, header_bytes.data());
+  WriteIndexes(base, header);
+  RewriteInfo(base, info, header);
   CloseAll(base);
+  return {};
 }
 
 }  // namespace lister

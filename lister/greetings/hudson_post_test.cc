@@ -14,7 +14,6 @@
 #include "dos/clock.h"
 #include "dos/file.h"
 #include "lister/greetings/greeting_text.h"
-#include "lister/settings/settings.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -125,29 +124,34 @@ class HudsonPostTest : public ::testing::Test {
         [](int number, std::string_view location) { throw Failure(number, location); });
     dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
     std::filesystem::create_directory(dir_.Join("base"));
-    TheSettings() = Settings{};
-    Settings& s = TheSettings();
-    s.message_dir = "BASE\\";
-    s.sysop_name = "Sam Sysop";
-    s.greeting_board = 7;
-    s.greetings_on = true;
-    s.greeting_file = "greet.txt";
+    target_.message_dir = "BASE\\";
+    target_.sysop_name = "Sam Sysop";
+    target_.board = 7;
   }
   ~HudsonPostTest() override {
     dos::SetWriteLimitForTesting(-1);
     dos::SetClockForTesting(std::nullopt);
     console::SetFailureHandlerForTesting({});
-    TheSettings() = Settings{};
   }
 
   // Prepares a greeting of one or two text records and returns "greetemp.bbs".
   std::string PrepareGreeting(int records) {
     std::string line = records == 1 ? "Many happy returns!" : std::string(200, 'g');
     testutil::WriteFileBytes(dir_.Join("greet.txt"), line + "\r\n");
-    bool on = true;
-    PrepareGreetingText(on);
-    EXPECT_EQ(GreetingBlockCount(), records);
+    const GreetingText made = PrepareGreetingText("greet.txt");
+    EXPECT_EQ(made.block_count, records);
+    target_.block_count = made.block_count;
     return testutil::ReadFileBytes(dir_.Join("greetemp.bbs"));
+  }
+
+  PostResult Post(std::string_view display_name) { return PostGreeting(target_, display_name); }
+  // The failure rule's number when posting to `display_name` ends the run; 0 when it returns.
+  int NumberOfFailedPost(std::string_view display_name) {
+    try {
+      return Post(display_name).outcome == PostOutcome::kPosted ? 0 : -1;
+    } catch (const Failure& failure) {
+      return failure.number;
+    }
   }
 
   void MakeBase(const std::vector<Header>& headers, const std::string& text, const Info& info) {
@@ -186,6 +190,7 @@ class HudsonPostTest : public ::testing::Test {
 
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_;
+  PostingTarget target_;
 };
 
 TEST_F(HudsonPostTest, AppendsTheGreetingAfterTheLastMessage) {
@@ -195,7 +200,7 @@ TEST_F(HudsonPostTest, AppendsTheGreetingAfterTheLastMessage) {
            {5, 120, 2, {{3, 1}, {7, 1}}});
   const auto before = Snapshot();
 
-  PostGreeting("John Smith");
+  EXPECT_EQ(Post("John Smith").outcome, PostOutcome::kPosted);
 
   EXPECT_EQ(Read("msgtxt.bbs"), old_text + greeting);  // 512 bytes longer
   EXPECT_EQ(Read("msghdr.bbs"),
@@ -214,15 +219,14 @@ TEST_F(HudsonPostTest, AppendsTheGreetingAfterTheLastMessage) {
     EXPECT_EQ(console::ScreenAttribute(column, 1), 12) << "column " << column;
   }
   EXPECT_EQ(console::ScreenCursorRow(), 2);
-  EXPECT_TRUE(TheSettings().greetings_on);
 }
 
 TEST_F(HudsonPostTest, TwoGreetingsFollowEachOther) {
   const std::string greeting = PrepareGreeting(2);
   MakeBase({{10, 0, 1, 7, "A"}}, TextRecords(1), {10, 10, 1, {{7, 1}}});
-  PostGreeting("Ann");
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
   dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 4});
-  PostGreeting("Bob");
+  EXPECT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
 
   EXPECT_EQ(Read("msgtxt.bbs"), TextRecords(1) + greeting + greeting);
   const std::string hdr = Read("msghdr.bbs");
@@ -241,9 +245,9 @@ TEST_F(HudsonPostTest, TwoGreetingsFollowEachOther) {
 TEST_F(HudsonPostTest, NamesAreCutToTheirFields) {
   PrepareGreeting(1);
   MakeBase({{1, 0, 1, 7, "A"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
-  TheSettings().sysop_name = std::string(35, 's') + "TAILS";
+  target_.sysop_name = std::string(35, 's') + "TAILS";
   const std::string long_name = std::string(35, 'n') + "12345";
-  PostGreeting(long_name);
+  EXPECT_EQ(Post(long_name).outcome, PostOutcome::kPosted);
   const std::string header = Read("msghdr.bbs").substr(187);
   EXPECT_EQ(Counted(header, 78), std::string(35, 's'));
   EXPECT_EQ(Counted(header, 42), std::string(35, 'n'));
@@ -267,7 +271,7 @@ TEST_F(HudsonPostTest, PostTimeAndDateComeFromOneClockRead) {
     SCOPED_TRACE(c.time);
     MakeBase({{1, 0, 1, 7, "A"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
     dos::SetClockForTesting(c.now);
-    PostGreeting("Ann");
+    EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
     const std::string header = Read("msghdr.bbs").substr(187);
     EXPECT_EQ(Counted(header, 27), c.time);
     EXPECT_EQ(Counted(header, 33), c.date);
@@ -283,7 +287,7 @@ TEST_F(HudsonPostTest, EmptyHeaderFileNumbersFromTheInformationRecord) {
   for (const Case& c : {Case{0, 1}, Case{41, 42}}) {
     SCOPED_TRACE(c.high);
     MakeBase({}, "", {c.high, c.high, 0, {}});
-    PostGreeting("Ann");
+    EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
     EXPECT_EQ(Read("msgtxt.bbs"), greeting);
     EXPECT_EQ(Read("msghdr.bbs"),
               ExpectedHeader(c.expected_number, 0, 1, 7, "07:03", "03-09-94", "Ann", "Sam Sysop"));
@@ -306,7 +310,7 @@ TEST_F(HudsonPostTest, StartBlockIsWhereTheTextReallyGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MakeBase({{4, 0, 3, 7, "A"}}, c.text, {4, 4, 1, {{7, 1}}});
-    PostGreeting("Ann");
+    EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
     EXPECT_EQ(Read("msgtxt.bbs"), c.text.substr(0, c.expected_start * 256u) + greeting);
     const std::string header = Read("msghdr.bbs").substr(187);
     EXPECT_EQ(GetU16(header, 8), c.expected_start);
@@ -314,20 +318,18 @@ TEST_F(HudsonPostTest, StartBlockIsWhereTheTextReallyGoes) {
   }
 }
 
-TEST_F(HudsonPostTest, BoardOutsideOneTo200SwitchesGreetingsOffOnce) {
+TEST_F(HudsonPostTest, BoardOutsideOneTo200IsReportedAsAProblem) {
   struct Case {
-    uint8_t board;
-    bool stays_on;
+    int board;
+    bool accepted;
   };
   for (const Case& c :
        {Case{0, false}, Case{201, false}, Case{255, false}, Case{1, true}, Case{200, true}}) {
-    SCOPED_TRACE(static_cast<int>(c.board));
+    SCOPED_TRACE(c.board);
     console::StartTestConsole();
-    TheSettings().greetings_on = true;
-    TheSettings().greeting_board = c.board;
-    CheckGreetingBoard();
-    EXPECT_EQ(TheSettings().greetings_on, c.stays_on);
-    if (c.stays_on) {
+    const std::optional<Problem> problem = CheckGreetingBoard(c.board);
+    EXPECT_EQ(problem.has_value(), !c.accepted);
+    if (c.accepted) {
       EXPECT_EQ(console::ScreenRowTrimmed(1), "");
       EXPECT_EQ(console::ScreenCursorRow(), 1);
     } else {
@@ -337,23 +339,6 @@ TEST_F(HudsonPostTest, BoardOutsideOneTo200SwitchesGreetingsOffOnce) {
       EXPECT_EQ(console::ScreenAttribute(1, 1), 14);
     }
   }
-}
-
-TEST_F(HudsonPostTest, BoardIsNotCheckedWhenGreetingsAreOff) {
-  TheSettings().greetings_on = false;
-  TheSettings().greeting_board = 0;
-  CheckGreetingBoard();
-  EXPECT_EQ(console::ScreenRowTrimmed(1), "");
-}
-
-TEST_F(HudsonPostTest, PostingToABoardOutsideTheRangeLeavesTheBaseAlone) {
-  PrepareGreeting(1);
-  MakeBase({{1, 0, 1, 7, "A"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
-  const auto before = Snapshot();
-  TheSettings().greeting_board = 201;
-  PostGreeting("Ann");
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_FALSE(TheSettings().greetings_on);
 }
 
 TEST_F(HudsonPostTest, NoSixteenBitFieldWraps) {
@@ -378,20 +363,21 @@ TEST_F(HudsonPostTest, NoSixteenBitFieldWraps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     console::StartTestConsole();
-    TheSettings().greetings_on = true;
     MakeBase({{c.last_number, 0, 1, 7, "A"}}, "",
              {1, c.last_number, c.total, {{7, c.board_count}}});
     std::filesystem::resize_file(dir_.Join("base/msgtxt.bbs"),
                                  static_cast<uintmax_t>(c.text_records) * 256);
     auto before = Snapshot(/*with_text=*/false);
-    PostGreeting("Ann");
+    const PostResult result = Post("Ann");
     if (c.reason == nullptr) {
-      EXPECT_TRUE(TheSettings().greetings_on);
+      EXPECT_EQ(result.outcome, PostOutcome::kPosted);
       EXPECT_EQ(Read("msghdr.bbs").size(), 2u * 187);
       EXPECT_EQ(std::filesystem::file_size(dir_.Join("base/msgtxt.bbs")),
                 static_cast<uintmax_t>(c.text_records + 2) * 256);
     } else {
-      EXPECT_FALSE(TheSettings().greetings_on);
+      EXPECT_EQ(result.outcome, PostOutcome::kRefused);
+      ASSERT_TRUE(result.problem.has_value());
+      EXPECT_EQ(result.problem->dos_path, "BASE\\");
       EXPECT_TRUE(Snapshot(/*with_text=*/false) == before) << "the base was changed";
       EXPECT_EQ(std::filesystem::file_size(dir_.Join("base/msgtxt.bbs")),
                 static_cast<uintmax_t>(c.text_records) * 256);
@@ -418,12 +404,7 @@ TEST_F(HudsonPostTest, ShortCopyCutsTheTextBackAndEndsWithError101) {
     MakeBase({{2, 0, 2, 7, "A"}}, c.text, {1, 2, 1, {{7, 1}}});
     auto before = Snapshot();
     dos::SetWriteLimitForTesting(300);
-    try {
-      PostGreeting("Ann");
-      ADD_FAILURE() << "the short copy did not end the run";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number, 101) << failure.what();
-    }
+    EXPECT_EQ(NumberOfFailedPost("Ann"), 101);
     dos::SetWriteLimitForTesting(-1);
     const std::string text = Read("msgtxt.bbs");
     EXPECT_EQ(text.size(), c.text.size());
@@ -442,12 +423,7 @@ TEST_F(HudsonPostTest, MissingBaseFileEndsWithError2BeforeAnythingIsWritten) {
     MakeBase({{1, 0, 1, 7, "A"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
     std::filesystem::remove(dir_.Join(std::string("base/") + missing));
     auto before = Snapshot();
-    try {
-      PostGreeting("Ann");
-      ADD_FAILURE() << "a missing base file did not end the run";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number, 2) << failure.what();
-    }
+    EXPECT_EQ(NumberOfFailedPost("Ann"), 2);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(std::filesystem::exists(dir_.Join(std::string("base/") + missing)));
   }

@@ -8,8 +8,7 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
-#include "lister/greetings/greeting_text.h"
-#include "lister/greetings/hudson_post.h"
+#include "lister/greetings/greeting_session.h"
 #include "lister/listings/listing_generation.h"
 #include "lister/run/setup_dialogue.h"
 #include "lister/settings/settings.h"
@@ -71,8 +70,6 @@ void OpenWorkingWindow() {
   console::ClearWindow();
 }
 
-int EraseGreetingWorkFile() { return dos::EraseFile(kGreetingWorkFile); }
-
 }  // namespace
 
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) {
@@ -103,23 +100,18 @@ int RunTalviren(const std::vector<std::string>& arguments) {
     return 0;
   }
   ReadSettings(config, settings);
-  if (settings.greetings_on) {
-    CheckGreetingBoard();
-    if (settings.greetings_on) PrepareGreetingText(settings.greetings_on);
-  }
   NormalizeText(settings.user_dir);
   NormalizeText(settings.message_dir);
+  GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
+                             settings.greeting_board, settings.sysop_name});
+  greetings.Start();
   dos::OrFail(config.Close(), "close", config_name);
 
-  // A failed posting switches greetings off for the rest of the run.
-  const ScanResult scan = ScanUserFile(settings, [&settings](std::string_view display_name) {
-    if (settings.greetings_on) PostGreeting(display_name);
-  });
+  const ScanResult scan = ScanUserFile(
+      settings, [&greetings](std::string_view display_name) { greetings.Greet(display_name); });
   if (scan.user_file_read) GenerateListings(settings);
   console::ShowClosingBox(kVersionLine, false, kClosingBoxTop);
-  // Every run that made the work file erases it, also when a failed posting switched the
-  // greetings off on the way.
-  if (GreetingWorkFileMade()) dos::OrFail(EraseGreetingWorkFile(), "erase", kGreetingWorkFile);
+  greetings.Finish();
   return 0;
 }
 

@@ -137,12 +137,10 @@ TEST_F(ProgramRunTest, AMissingGreetingFileMakesNoWorkFile) {
               "USER_PATH=C:\\RA\r\nMESSAGE_PATH=C:\\RA\\MSGBASE\r\nTOTAL_LIST=C:\\ALL\r\n");
   EXPECT_EQ(RunTalviren({}), 0);
   EXPECT_GT(RowContaining("nothere.txt"), 4) << ScreenText();
-  EXPECT_FALSE(TheSettings().greetings_on);
   EXPECT_FALSE(std::filesystem::exists(dir_.Join("greetemp.bbs")));
   EXPECT_TRUE(std::filesystem::exists(dir_.Join("ALL.ASC")));
 }
 
-// Last in this file: from here on the process has made a greeting work file.
 TEST_F(ProgramRunTest, TheGreetingWorkFileIsGoneAfterARunThatMadeIt) {
   std::filesystem::create_directories(dir_.Join("RA/MSGBASE"));
   testutil::WriteFileBytes(dir_.Join("greet.txt"), "Happy birthday!\r\n");

@@ -1,0 +1,51 @@
+#include "lister/greetings/greeting_session.h"
+
+#include <utility>
+
+#include "dos/dos_error.h"
+#include "dos/file.h"
+#include "lister/greetings/greeting_text.h"
+
+namespace lister {
+
+GreetingSession::GreetingSession(GreetingSettings settings)
+    : settings_(std::move(settings)), on_(settings_.greetings_on) {}
+
+void GreetingSession::Start() {
+  if (!on_) return;
+  if (std::optional<Problem> problem = CheckGreetingBoard(settings_.greeting_board)) {
+    SwitchOff(std::move(*problem));
+    return;
+  }
+  GreetingText text = PrepareGreetingText(settings_.greeting_file);
+  work_file_made_ = text.work_file_made;
+  if (text.problem) {
+    SwitchOff(std::move(*text.problem));
+    return;
+  }
+  target_.message_dir = settings_.message_dir;
+  target_.board = settings_.greeting_board;
+  target_.sysop_name = settings_.sysop_name;
+  target_.block_count = text.block_count;
+}
+
+void GreetingSession::Greet(std::string_view display_name) {
+  if (!on_) return;
+  PostResult result = PostGreeting(target_, display_name);
+  if (result.outcome == PostOutcome::kRefused) {
+    SwitchOff(result.problem.value_or(Problem{"a greeting was refused", settings_.message_dir}));
+  }
+}
+
+void GreetingSession::Finish() {
+  // Also when a refused posting switched the greetings off on the way.
+  if (work_file_made_) dos::OrFail(dos::EraseFile(kGreetingWorkFile), "erase", kGreetingWorkFile);
+  work_file_made_ = false;
+}
+
+void GreetingSession::SwitchOff(Problem problem) {
+  on_ = false;
+  problems_.push_back(std::move(problem));
+}
+
+}  // namespace lister

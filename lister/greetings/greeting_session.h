@@ -1,0 +1,54 @@
+// The greetings of one run: the board check and the greeting text at the start, a posting for
+// each of today's users while greetings are on, and the work file erased at the end.
+#ifndef LISTER_GREETINGS_GREETING_SESSION_H_
+#define LISTER_GREETINGS_GREETING_SESSION_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lister/greetings/hudson_post.h"
+#include "lister/settings/problem.h"
+
+namespace lister {
+
+// The configuration the greetings use.
+struct GreetingSettings {
+  bool greetings_on = false;  // DO_GREETINGS
+  std::string greeting_file;
+  std::string message_dir;  // normalised
+  uint8_t greeting_board = 0;
+  std::string sysop_name;
+};
+
+class GreetingSession {
+ public:
+  explicit GreetingSession(GreetingSettings settings);
+
+  // When greetings are on: checks the greeting board, then prepares the greeting text. Either
+  // failing is reported on the console and switches greetings off.
+  void Start();
+  // Posts a greeting to `display_name` while greetings are on; a refused posting switches them
+  // off for the rest of the run.
+  void Greet(std::string_view display_name);
+  // Erases the greeting work file when this run made it.
+  void Finish();
+
+  bool on() const { return on_; }
+  // What made greetings go off, in the order it happened.
+  const std::vector<Problem>& problems() const { return problems_; }
+
+ private:
+  void SwitchOff(Problem problem);
+
+  GreetingSettings settings_;
+  bool on_ = false;
+  bool work_file_made_ = false;
+  PostingTarget target_;
+  std::vector<Problem> problems_;
+};
+
+}  // namespace lister
+
+#endif  // LISTER_GREETINGS_GREETING_SESSION_H_
