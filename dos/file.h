@@ -22,35 +22,42 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  // Opens an existing file. A directory fails with 5, as on DOS.
-  int Open(std::string_view dos_name, OpenMode mode);
+  // Opens an existing regular file. Anything else of that name (a directory, a FIFO, a device,
+  // a socket) fails with 5, as DOS answers a device or directory where a file is wanted; the
+  // open never waits for another program.
+  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode);
   // Creates the file for reading and writing, empty; an existing file (in any letter case) is
-  // replaced.
-  int Create(std::string_view dos_name);
-  int Close();  // 103 when not open
+  // replaced, through a symlink when the name is one. Something of that name that is no regular
+  // file fails with 5.
+  [[nodiscard]] int Create(std::string_view dos_name);
+  // Creates one of the program's own work files, for reading and writing, empty: whatever
+  // stands under that name (in any letter case) is removed first, a symlink, FIFO, socket or
+  // device as itself and never followed; a directory of that name fails with 5. The file is
+  // then made afresh, so that nothing else can stand in for it.
+  [[nodiscard]] int CreateNew(std::string_view dos_name);
+  [[nodiscard]] int Close();  // 103 when not open
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return dos_name_; }  // as the program named it
 
   // Reads up to `size` bytes at the current position; `*done` is how many were read (0 at the
   // end of the file).
-  int Read(void* buffer, size_t size, size_t* done);
+  [[nodiscard]] int Read(void* buffer, size_t size, size_t* done);
   // Writes at the current position; `*done` is how many bytes were stored. A write that stores
   // fewer bytes than given returns 101.
-  int Write(const void* buffer, size_t size, size_t* done);
+  [[nodiscard]] int Write(const void* buffer, size_t size, size_t* done);
   // The same at a given byte position; the current position is not used or moved.
-  int ReadAt(int64_t position, void* buffer, size_t size, size_t* done);
-  int WriteAt(int64_t position, const void* buffer, size_t size, size_t* done);
+  [[nodiscard]] int ReadAt(int64_t position, void* buffer, size_t size, size_t* done);
+  [[nodiscard]] int WriteAt(int64_t position, const void* buffer, size_t size, size_t* done);
   // The file's size when it was opened (0 after Create).
   int64_t opened_size() const { return opened_size_; }
-  int Seek(int64_t position);
-  int SeekToEnd();
-  int Size(int64_t* size);
-  int Position(int64_t* position);
+  [[nodiscard]] int Seek(int64_t position);
+  [[nodiscard]] int Size(int64_t* size);
   // Cuts the file at the current position.
-  int Truncate();
+  [[nodiscard]] int Truncate();
 
  private:
+  int Adopt(int fd);
   int Store(const void* buffer, size_t size, int64_t position, size_t* done);
 
   int fd_ = -1;
@@ -58,8 +65,19 @@ class File {
   std::string dos_name_;
 };
 
-// Deletes a file.
-int EraseFile(std::string_view dos_name);
+// Deletes a file; a symlink is deleted itself, not what it points to.
+[[nodiscard]] int EraseFile(std::string_view dos_name);
+
+enum class FileKind {
+  kMissing,    // nothing of that name (or a dangling symlink followed), or no such directory
+  kRegular,    // a file (a symlink to one when links are followed)
+  kDirectory,  // a directory (a symlink to one when links are followed)
+  kOther,      // a FIFO, socket or device; any symlink when links are not followed
+};
+enum class Links { kFollow, kDoNotFollow };
+
+// What stands under a DOS name, looked at without opening it.
+FileKind KindOfFile(std::string_view dos_name, Links links);
 
 // Tests simulate a full disk: after `bytes` more bytes have been stored by any File::Write,
 // writes store only what fits in the rest and return 101. A negative value removes the limit.

@@ -46,9 +46,11 @@ File& File::operator=(File&& other) noexcept {
 }
 
 int File::Open(std::string_view dos_name, OpenMode mode) {
-  if (fd_ >= 0) Close();
+  if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
-  int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; the descriptor is checked below and
+  // the flag cleared before the file is used.
+  const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   // Every name exactly as written is what the case-insensitive lookup would find first; trying
   // it saves looking at each directory on the way (a file is opened once per listed user).
   int fd = -1;
@@ -62,26 +64,56 @@ int File::Open(std::string_view dos_name, OpenMode mode) {
     fd = ::open(mapped.host_path.c_str(), flags);
     if (fd < 0) return LastHostError();
   }
-  // Linux opens a directory for reading; DOS refuses it.
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return console::kErrorAccessDenied;
-  }
-  fd_ = fd;
-  opened_size_ = static_cast<int64_t>(info.st_size);
-  return 0;
+  return Adopt(fd);
 }
 
 int File::Create(std::string_view dos_name) {
-  if (fd_ >= 0) Close();
+  if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
   MappedPath mapped = MapDosPath(dos_name, PathUse::kCreate, RealHost());
   if (mapped.dos_error != 0) return mapped.dos_error;
-  int fd = ::open(mapped.host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // O_TRUNC leaves a FIFO or device as it is; Adopt refuses them.
+  int fd =
+      ::open(mapped.host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return LastHostError();
+  return Adopt(fd);
+}
+
+int File::CreateNew(std::string_view dos_name) {
+  if (fd_ >= 0) static_cast<void>(Close());
+  dos_name_ = dos_name;
+  MappedPath mapped = MapDosPath(dos_name, PathUse::kCreate, RealHost());
+  if (mapped.dos_error != 0) return mapped.dos_error;
+  const char* path = mapped.host_path.c_str();
+  struct stat info;
+  if (::lstat(path, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return console::kErrorAccessDenied;
+    if (::unlink(path) != 0) return LastHostError();
+  } else if (errno != ENOENT) {
+    return LastHostError();
+  }
+  // Exclusive: if anything took the name again since, this fails rather than follow it.
+  int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return LastHostError();
+  return Adopt(fd);
+}
+
+// Takes an open descriptor as the file when it is a regular file; DOS refuses a directory or
+// device where a file is wanted, and so does the program.
+int File::Adopt(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return console::kErrorAccessDenied;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = LastHostError();
+    ::close(fd);
+    return error;
+  }
   fd_ = fd;
-  opened_size_ = 0;
+  opened_size_ = static_cast<int64_t>(info.st_size);
   return 0;
 }
 
@@ -164,12 +196,6 @@ int File::Seek(int64_t position) {
   return 0;
 }
 
-int File::SeekToEnd() {
-  if (fd_ < 0) return console::kErrorFileNotOpen;
-  if (::lseek(fd_, 0, SEEK_END) < 0) return LastHostError();
-  return 0;
-}
-
 int File::Size(int64_t* size) {
   *size = 0;
   if (fd_ < 0) return console::kErrorFileNotOpen;
@@ -179,19 +205,11 @@ int File::Size(int64_t* size) {
   return 0;
 }
 
-int File::Position(int64_t* position) {
-  *position = 0;
-  if (fd_ < 0) return console::kErrorFileNotOpen;
-  off_t at = ::lseek(fd_, 0, SEEK_CUR);
-  if (at < 0) return LastHostError();
-  *position = static_cast<int64_t>(at);
-  return 0;
-}
-
 int File::Truncate() {
-  int64_t position = 0;
-  if (int error = Position(&position); error != 0) return error;
-  if (::ftruncate(fd_, static_cast<off_t>(position)) != 0) return LastHostError();
+  if (fd_ < 0) return console::kErrorFileNotOpen;
+  const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+  if (position < 0) return LastHostError();
+  if (::ftruncate(fd_, position) != 0) return LastHostError();
   return 0;
 }
 
@@ -201,6 +219,18 @@ int EraseFile(std::string_view dos_name) {
   // unlink of a directory fails with EISDIR or EPERM: both are 5.
   if (::unlink(mapped.host_path.c_str()) != 0) return LastHostError();
   return 0;
+}
+
+FileKind KindOfFile(std::string_view dos_name, Links links) {
+  MappedPath mapped = MapDosPath(dos_name, PathUse::kExisting, RealHost());
+  if (mapped.dos_error != 0) return FileKind::kMissing;
+  struct stat info;
+  const int result = links == Links::kFollow ? ::stat(mapped.host_path.c_str(), &info)
+                                             : ::lstat(mapped.host_path.c_str(), &info);
+  if (result != 0) return FileKind::kMissing;
+  if (S_ISREG(info.st_mode)) return FileKind::kRegular;
+  if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
+  return FileKind::kOther;
 }
 
 void SetWriteLimitForTesting(int64_t bytes) { WriteLimit() = bytes < 0 ? -1 : bytes; }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -90,10 +94,6 @@ TEST(File, ReadsWritesSeeksAndTruncates) {
   int64_t size = 0;
   ASSERT_EQ(file.Size(&size), 0);
   EXPECT_EQ(size, 3);
-  ASSERT_EQ(file.SeekToEnd(), 0);
-  int64_t position = 0;
-  ASSERT_EQ(file.Position(&position), 0);
-  EXPECT_EQ(position, 3);
   ASSERT_EQ(file.Close(), 0);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("data.bin")), "abc");
 }
@@ -114,6 +114,120 @@ TEST(File, WriteLimitGivesAShortWriteWith101) {
   EXPECT_EQ(file.Write("Z", 1, &done), 0);
   ASSERT_EQ(file.Close(), 0);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("full.bin")), "0123456789Z");
+}
+
+// Makes a FIFO, a socket, a symlink to a device and a dangling symlink in `dir`, under the
+// names "fifo", "socket", "device" and "dangling"; a directory "dir", a regular file "file" and a
+// symlink "link" to the file "target".
+void MakeSpecialFiles(const testutil::TempDir& dir) {
+  ASSERT_EQ(mkfifo(dir.Join("fifo").c_str(), 0666), 0);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = dir.Join("socket");
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(sock);
+  std::filesystem::create_symlink("/dev/zero", dir.Join("device"));
+  std::filesystem::create_symlink(dir.Join("nowhere"), dir.Join("dangling"));
+  std::filesystem::create_directory(dir.Join("dir"));
+  testutil::WriteFileBytes(dir.Join("file"), "file");
+  testutil::WriteFileBytes(dir.Join("target"), "target");
+  std::filesystem::create_symlink(dir.Join("target"), dir.Join("link"));
+}
+
+// Opening never waits for a FIFO's other end, and takes nothing but a regular file: a hang
+// here ends the test binary at its time limit.
+TEST(File, OpenAndCreateTakeOnlyRegularFilesAndFollowSymlinks) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  MakeSpecialFiles(dir);
+  struct Case {
+    const char* name;
+    int open_read, open_read_write, create;
+  };
+  const Case cases[] = {
+      {"fifo", 5, 5, 5},     {"socket", 5, 5, 5}, {"device", 5, 5, 5},
+      {"dangling", 2, 2, 0}, {"dir", 5, 5, 5},    {"link", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    File file;
+    EXPECT_EQ(file.Open(c.name, OpenMode::kRead), c.open_read) << c.name;
+    EXPECT_EQ(file.Open(c.name, OpenMode::kReadWrite), c.open_read_write) << c.name;
+    EXPECT_EQ(file.Create(c.name), c.create) << c.name;
+  }
+  // A symlink (a listing the sysop links elsewhere) is written through, and stays a symlink.
+  File file;
+  ASSERT_EQ(file.Create("LINK"), 0);
+  size_t done = 0;
+  ASSERT_EQ(file.Write("new", 3, &done), 0);
+  ASSERT_EQ(file.Close(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Join("link")));
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("target")), "new");
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("nowhere")), "");
+}
+
+// Whatever stands under a work file's name is replaced by a fresh regular file; nothing it
+// pointed to is touched.
+TEST(File, CreateNewReplacesWhatStandsUnderTheNameWithoutFollowingIt) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  MakeSpecialFiles(dir);
+  struct Case {
+    const char* dos_name;
+    const char* host_name;
+  };
+  const Case cases[] = {{"FIFO", "fifo"},         {"socket", "socket"}, {"device", "device"},
+                        {"dangling", "dangling"}, {"File", "file"},     {"link", "link"}};
+  for (const Case& c : cases) {
+    File file;
+    ASSERT_EQ(file.CreateNew(c.dos_name), 0) << c.dos_name;
+    size_t done = 0;
+    ASSERT_EQ(file.Write("work", 4, &done), 0) << c.dos_name;
+    ASSERT_EQ(file.Close(), 0) << c.dos_name;
+    const std::string host = dir.Join(c.host_name);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(host)))
+        << c.dos_name;
+    EXPECT_EQ(testutil::ReadFileBytes(host), "work") << c.dos_name;
+  }
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("target")), "target");
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("nowhere")));
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"dangling", "device", "dir", "fifo",
+                                                           "file", "link", "socket", "target"}));
+
+  File file;
+  EXPECT_EQ(file.CreateNew("DIR"), 5);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Join("dir")));
+  EXPECT_EQ(file.CreateNew("nodir\\work.bd"), 3);
+  EXPECT_EQ(file.CreateNew("fresh.bd"), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.Join("fresh.bd")));
+}
+
+TEST(File, KindOfFileTellsMissingRegularDirectoryAndOther) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  MakeSpecialFiles(dir);
+  struct Case {
+    const char* name;
+    FileKind followed, not_followed;
+  };
+  const Case cases[] = {
+      {"FILE", FileKind::kRegular, FileKind::kRegular},
+      {"link", FileKind::kRegular, FileKind::kOther},
+      {"dir", FileKind::kDirectory, FileKind::kDirectory},
+      {"fifo", FileKind::kOther, FileKind::kOther},
+      {"socket", FileKind::kOther, FileKind::kOther},
+      {"device", FileKind::kOther, FileKind::kOther},
+      {"dangling", FileKind::kMissing, FileKind::kOther},
+      {"missing", FileKind::kMissing, FileKind::kMissing},
+      {"nodir\\file", FileKind::kMissing, FileKind::kMissing},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOfFile(c.name, Links::kFollow), c.followed) << c.name;
+    EXPECT_EQ(KindOfFile(c.name, Links::kDoNotFollow), c.not_followed) << c.name;
+  }
 }
 
 TEST(EraseFile, ErasesInAnyLetterCaseAndReportsFailures) {
