@@ -24,6 +24,7 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
 constexpr char32_t kHouse = 0x2302;  // byte 127
+constexpr uint8_t kNoGlyph = '?';
 
 }  // namespace
 
@@ -32,6 +33,14 @@ char32_t Cp437ToUnicode(uint8_t ch) {
   if (ch == 127) return kHouse;
   if (ch < 128) return ch;
   return kHighGlyphs[ch - 128u];
+}
+
+uint8_t UnicodeToCp437(char32_t code) {
+  if (code < 0x80) return static_cast<uint8_t>(code);
+  for (size_t i = 0; i < kHighGlyphs.size(); ++i) {
+    if (kHighGlyphs[i] == code) return static_cast<uint8_t>(0x80 + i);
+  }
+  return kNoGlyph;
 }
 
 void AppendCp437AsUtf8(std::string& out, uint8_t ch) {

@@ -15,6 +15,11 @@ char32_t Cp437ToUnicode(uint8_t ch);
 // Appends the glyph of `ch` as UTF-8.
 void AppendCp437AsUtf8(std::string& out, uint8_t ch);
 
+// The byte that shows a character typed on a terminal: ASCII stays itself, a character of the
+// upper half its byte (U+00E9 "e acute" is 130), and any other character, the pictures of the
+// control bytes included, is "?".
+uint8_t UnicodeToCp437(char32_t code);
+
 }  // namespace console
 
 #endif  // CONSOLE_CP437_H_

@@ -1,18 +1,63 @@
 #include "console/key_decoder.h"
 
 #include "console/console.h"
+#include "console/cp437.h"
 
 namespace console {
 namespace {
 
 inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kNotDecoded = '?';
+inline constexpr char32_t kLastCode = 0x10FFFF;
+inline constexpr char32_t kFirstSurrogate = 0xD800;
+inline constexpr char32_t kLastSurrogate = 0xDFFF;
 
 bool IsCsiFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsCsiBody(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 
 // What a sequence cut short stands for: a lone Esc, or a key that delivers no character.
 int UnfinishedKey(KeyDecoder::State state) {
-  return state == KeyDecoder::State::kEscape ? kEsc : kNoCharacter;
+  switch (state) {
+    case KeyDecoder::State::kEscape:
+      return kEsc;
+    case KeyDecoder::State::kUtf8:
+      return kNotDecoded;
+    default:
+      return kNoCharacter;
+  }
+}
+
+bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// A byte of 0x80 and above in the ground state: the lead byte of a UTF-8 character, or "?".
+void StartUtf8(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    decoder.code = byte & 0x1Fu;
+    decoder.continuations = 1;
+    decoder.least_code = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    decoder.code = byte & 0x0Fu;
+    decoder.continuations = 2;
+    decoder.least_code = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    decoder.code = byte & 0x07u;
+    decoder.continuations = 3;
+    decoder.least_code = 0x10000;
+  } else {
+    keys.push_back(kNotDecoded);
+    return;
+  }
+  decoder.state = KeyDecoder::State::kUtf8;
+}
+
+void ContinueUtf8(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
+  decoder.code = (decoder.code << 6) | (byte & 0x3Fu);
+  if (--decoder.continuations > 0) return;
+  decoder.state = KeyDecoder::State::kGround;
+  const char32_t code = decoder.code;
+  const bool valid = code >= decoder.least_code && code <= kLastCode &&
+                     (code < kFirstSurrogate || code > kLastSurrogate);
+  keys.push_back(valid ? UnicodeToCp437(code) : kNotDecoded);
 }
 
 void Feed(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
@@ -21,6 +66,8 @@ void Feed(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
     case State::kGround:
       if (byte == kEsc) {
         decoder.state = State::kEscape;
+      } else if (byte >= 0x80) {
+        StartUtf8(decoder, byte, keys);
       } else {
         keys.push_back(byte);
       }
@@ -47,6 +94,12 @@ void Feed(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
       keys.push_back(kNoCharacter);
       decoder.state = State::kGround;
       return;
+    case State::kUtf8:
+      if (IsContinuation(byte)) {
+        ContinueUtf8(decoder, byte, keys);
+        return;
+      }
+      break;
   }
   // The byte cannot continue the sequence: the sequence ends unfinished and the byte starts
   // afresh.

@@ -1,7 +1,9 @@
 // Turns the bytes a terminal sends for keys into the console's keys: escape sequences of cursor
 // and function keys (CSI "ESC [" and SS3 "ESC O" forms) give kNoCharacter, a lone Esc gives 27,
-// every other byte is its own character. A sequence cut short by a byte that cannot continue it
-// (or by the wait running out) gives Esc when only the Esc came, otherwise kNoCharacter.
+// a UTF-8 character gives its code page 437 byte ("?" when it has none, and for bytes that are
+// no UTF-8), every other byte is its own character. A sequence cut short by a byte that cannot
+// continue it (or by the wait running out) gives Esc when only the Esc came, "?" for a UTF-8
+// character, otherwise kNoCharacter.
 #ifndef CONSOLE_KEY_DECODER_H_
 #define CONSOLE_KEY_DECODER_H_
 
@@ -14,8 +16,13 @@ namespace console {
 inline constexpr int kEscapeWaitMs = 50;
 
 struct KeyDecoder {
-  enum class State { kGround, kEscape, kCsi, kSs3 };
+  enum class State { kGround, kEscape, kCsi, kSs3, kUtf8 };
   State state = State::kGround;
+  // A UTF-8 character under way: the bits so far, the continuation bytes still to come, and
+  // the least code its length may carry (shorter forms are no UTF-8).
+  char32_t code = 0;
+  int continuations = 0;
+  char32_t least_code = 0;
 };
 
 // Feeds one byte that arrived `elapsed_ms` after the previous one. Returns the keys completed

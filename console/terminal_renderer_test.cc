@@ -32,6 +32,16 @@ TEST(Cp437Test, TheUpperHalfShowsAsThePcDrawsIt) {
   EXPECT_EQ(Cp437ToUnicode(127), U'\u2302');
 }
 
+TEST(Cp437Test, EveryPrintableGlyphTypedGivesItsByteBack) {
+  for (int ch = 32; ch < 256; ++ch) {
+    if (ch == 127) continue;
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(ch))), ch) << ch;
+  }
+  EXPECT_EQ(UnicodeToCp437(U'\u263A'), '?') << "the picture of byte 1";
+  EXPECT_EQ(UnicodeToCp437(U'\u2302'), '?') << "the picture of byte 127";
+  EXPECT_EQ(UnicodeToCp437(U'\u20AC'), '?') << "the euro sign has no byte";
+}
+
 TEST(TerminalRendererTest, FirstFrameDrawsEverythingThenOnlyChanges) {
   Screen screen;
   TerminalView view;
