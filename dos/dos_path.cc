@@ -82,9 +82,7 @@ std::optional<std::string> LiteralHostPath(std::string_view dos_path, const Host
   return directory;
 }
 
-// Both uses take an existing match of the last name first and the name as written otherwise;
-// only the open that follows differs.
-MappedPath MapDosPath(std::string_view dos_path, PathUse, const HostView& host) {
+MappedPath MapDosPath(std::string_view dos_path, const HostView& host) {
   MappedPath result;
   std::optional<std::string> start = StartDirectory(dos_path, host);
   if (!start) {
@@ -101,7 +99,7 @@ MappedPath MapDosPath(std::string_view dos_path, PathUse, const HostView& host) 
     if (found) {
       directory = Join(directory, *found);
     } else if (last) {
-      // Missing: kExisting then fails to open with 2, kCreate makes it as written.
+      // Missing: an open then fails with 2, a create makes it as written.
       directory = Join(directory, components[i]);
     } else {
       result.dos_error = console::kErrorPathNotFound;

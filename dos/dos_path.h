@@ -34,11 +34,6 @@ class HostView {
 // The real host (host_view_posix.cc).
 const HostView& RealHost();
 
-enum class PathUse {
-  kExisting,  // the last component must be found (case-insensitively) to exist
-  kCreate,    // the last component is reused when it exists in some case, else taken as written
-};
-
 struct MappedPath {
   int dos_error = 0;      // 0, or 3 when a directory on the way (or the drive) does not exist
   std::string host_path;  // the host path to use when dos_error is 0
@@ -49,9 +44,9 @@ struct MappedPath {
 // variable.
 std::optional<std::string> LiteralHostPath(std::string_view dos_path, const HostView& host);
 
-// Maps a DOS path onto a host path. With kExisting and a missing last component the result
-// is the path as written (opening it then fails with 2).
-MappedPath MapDosPath(std::string_view dos_path, PathUse use, const HostView& host);
+// Maps a DOS path onto a host path. The last name is taken as it exists in some letter case,
+// otherwise as written (opening it then fails with 2; creating it makes it so).
+MappedPath MapDosPath(std::string_view dos_path, const HostView& host);
 
 }  // namespace dos
 

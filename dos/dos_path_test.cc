@@ -63,38 +63,33 @@ FakeHost Board() {
 TEST(MapDosPath, MapsDrivesSeparatorsAndLetterCase) {
   struct Case {
     const char* dos_path;
-    PathUse use;
     int dos_error;
     const char* host_path;
   };
   const Case cases[] = {
-      {"C:\\RA\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
-      {"c:\\ra\\users.bbs", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
-      {"C:/RA//\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
-      {"E:\\RA\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
-      {"C:\\RA\\TXTFILES\\TODAYBIR.ANS", PathUse::kExisting, 0,
-       "/srv/bbs/RA/TxtFiles/todaybir.ans"},
-      {"C:\\RA\\TXTFILES\\TODAYBIR.ASC", PathUse::kCreate, 0, "/srv/bbs/RA/TxtFiles/TODAYBIR.ASC"},
-      {"C:\\RA\\TXTFILES\\TODAYBIR.ASC", PathUse::kExisting, 0,
-       "/srv/bbs/RA/TxtFiles/TODAYBIR.ASC"},
-      {"C:\\RA\\TxtFiles\\todaybir.ANS", PathUse::kCreate, 0, "/srv/bbs/RA/TxtFiles/todaybir.ans"},
-      {"C:\\RA\\", PathUse::kExisting, 0, "/srv/bbs/RA"},
-      {"C:", PathUse::kExisting, 0, "/srv/bbs"},
-      {"\\SRV\\BBS\\RA\\USERS.BBS", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
-      {"/SRV/BBS/RA\\users.bbs", PathUse::kExisting, 0, "/srv/bbs/RA/USERS.BBS"},
-      {"TALVIREN.CFG", PathUse::kExisting, 0, "talviren.cfg"},
-      {"Work\\KALVO.DAT", PathUse::kCreate, 0, "work/Kalvo.Dat"},
-      {"work\\dup", PathUse::kExisting, 0, "work/dup"},
-      {"work\\dUp", PathUse::kExisting, 0, "work/DUP"},
-      {"C:\\NOPE\\USERS.BBS", PathUse::kExisting, 3, ""},
-      {"C:\\NOPE\\USERS.BBS", PathUse::kCreate, 3, ""},
-      {"C:\\RA\\USERS.BBS\\X", PathUse::kExisting, 3, ""},
-      {"D:\\RA\\USERS.BBS", PathUse::kExisting, 3, ""},
-      {"d:users.bbs", PathUse::kCreate, 3, ""},
+      {"C:\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"c:\\ra\\users.bbs", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"C:/RA//\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"E:\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"C:\\RA\\TXTFILES\\TODAYBIR.ANS", 0, "/srv/bbs/RA/TxtFiles/todaybir.ans"},
+      {"C:\\RA\\TXTFILES\\TODAYBIR.ASC", 0, "/srv/bbs/RA/TxtFiles/TODAYBIR.ASC"},
+      {"C:\\RA\\TxtFiles\\todaybir.ANS", 0, "/srv/bbs/RA/TxtFiles/todaybir.ans"},
+      {"C:\\RA\\", 0, "/srv/bbs/RA"},
+      {"C:", 0, "/srv/bbs"},
+      {"\\SRV\\BBS\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"/SRV/BBS/RA\\users.bbs", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"TALVIREN.CFG", 0, "talviren.cfg"},
+      {"Work\\KALVO.DAT", 0, "work/Kalvo.Dat"},
+      {"work\\dup", 0, "work/dup"},
+      {"work\\dUp", 0, "work/DUP"},
+      {"C:\\NOPE\\USERS.BBS", 3, ""},
+      {"C:\\RA\\USERS.BBS\\X", 3, ""},
+      {"D:\\RA\\USERS.BBS", 3, ""},
+      {"d:users.bbs", 3, ""},
   };
   FakeHost host = Board();
   for (const Case& c : cases) {
-    MappedPath mapped = MapDosPath(c.dos_path, c.use, host);
+    MappedPath mapped = MapDosPath(c.dos_path, host);
     EXPECT_EQ(mapped.dos_error, c.dos_error) << c.dos_path;
     if (c.dos_error == 0) {
       EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
@@ -104,11 +99,10 @@ TEST(MapDosPath, MapsDrivesSeparatorsAndLetterCase) {
 
 TEST(MapDosPath, ExactNamesNeedNoDirectoryListing) {
   FakeHost host = Board();
-  EXPECT_EQ(MapDosPath("talviren.cfg", PathUse::kExisting, host).host_path, "talviren.cfg");
-  EXPECT_EQ(MapDosPath("C:\\RA\\USERS.BBS", PathUse::kExisting, host).host_path,
-            "/srv/bbs/RA/USERS.BBS");
+  EXPECT_EQ(MapDosPath("talviren.cfg", host).host_path, "talviren.cfg");
+  EXPECT_EQ(MapDosPath("C:\\RA\\USERS.BBS", host).host_path, "/srv/bbs/RA/USERS.BBS");
   EXPECT_EQ(host.listings, 0);
-  MapDosPath("TALVIREN.CFG", PathUse::kExisting, host);
+  MapDosPath("TALVIREN.CFG", host);
   EXPECT_EQ(host.listings, 1);
 }
 

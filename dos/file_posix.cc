@@ -59,7 +59,7 @@ int File::Open(std::string_view dos_name, OpenMode mode) {
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return LastHostError();
   }
   if (fd < 0) {
-    MappedPath mapped = MapDosPath(dos_name, PathUse::kExisting, RealHost());
+    MappedPath mapped = MapDosPath(dos_name, RealHost());
     if (mapped.dos_error != 0) return mapped.dos_error;
     fd = ::open(mapped.host_path.c_str(), flags);
     if (fd < 0) return LastHostError();
@@ -70,7 +70,7 @@ int File::Open(std::string_view dos_name, OpenMode mode) {
 int File::Create(std::string_view dos_name) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
-  MappedPath mapped = MapDosPath(dos_name, PathUse::kCreate, RealHost());
+  MappedPath mapped = MapDosPath(dos_name, RealHost());
   if (mapped.dos_error != 0) return mapped.dos_error;
   // O_TRUNC leaves a FIFO or device as it is; Adopt refuses them.
   int fd =
@@ -82,7 +82,7 @@ int File::Create(std::string_view dos_name) {
 int File::CreateNew(std::string_view dos_name) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
-  MappedPath mapped = MapDosPath(dos_name, PathUse::kCreate, RealHost());
+  MappedPath mapped = MapDosPath(dos_name, RealHost());
   if (mapped.dos_error != 0) return mapped.dos_error;
   const char* path = mapped.host_path.c_str();
   struct stat info;
@@ -214,7 +214,7 @@ int File::Truncate() {
 }
 
 int EraseFile(std::string_view dos_name) {
-  MappedPath mapped = MapDosPath(dos_name, PathUse::kExisting, RealHost());
+  MappedPath mapped = MapDosPath(dos_name, RealHost());
   if (mapped.dos_error != 0) return mapped.dos_error;
   // unlink of a directory fails with EISDIR or EPERM: both are 5.
   if (::unlink(mapped.host_path.c_str()) != 0) return LastHostError();
@@ -222,7 +222,7 @@ int EraseFile(std::string_view dos_name) {
 }
 
 FileKind KindOfFile(std::string_view dos_name, Links links) {
-  MappedPath mapped = MapDosPath(dos_name, PathUse::kExisting, RealHost());
+  MappedPath mapped = MapDosPath(dos_name, RealHost());
   if (mapped.dos_error != 0) return FileKind::kMissing;
   struct stat info;
   const int result = links == Links::kFollow ? ::stat(mapped.host_path.c_str(), &info)
