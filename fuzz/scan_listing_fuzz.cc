@@ -2,12 +2,44 @@
 // the name mode and the group filter; the rest is USERS.BBS.
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
 #include "lister/listings/listing_generation.h"
 #include "lister/settings/settings.h"
 #include "lister/users/user_scan.h"
+
+namespace {
+
+constexpr const char* kListingFiles[] = {"out/ALL.ANS",   "out/ALL.ASC",   "out/MONTH.ANS",
+                                         "out/MONTH.ASC", "out/TODAY.ANS", "out/TODAY.ASC"};
+
+bool IsColourFile(const std::string& name) { return name.compare(name.size() - 4, 4, ".ANS") == 0; }
+
+// The only control bytes a listing holds are the ones its layout writes: CR LF line ends, the
+// form feed of the header and, in the colour file, ESC "[" of the colour sequences. NUL comes
+// from the user file's counted strings and is harmless. Anything else (ESC in the plain file,
+// ESC not starting a colour sequence, a lone CR, BEL, DEL...) came from a user record.
+void RequireNoControlBytesFromUsers(const std::string& name) {
+  const std::string bytes = fuzz::ReadFile(name);
+  const bool colour = IsColourFile(name);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if (c >= 32 && c != 127) continue;
+    if (c == 0 || c == '\n' || c == '\f') continue;
+    if (c == '\r') {
+      fuzz::Require(i + 1 < bytes.size() && bytes[i + 1] == '\n', "a CR in a listing ends a line");
+      continue;
+    }
+    fuzz::Require(colour && c == 0x1b, "no control byte from a user record in a listing");
+    fuzz::Require(i + 1 < bytes.size() && bytes[i + 1] == '[',
+                  "an ESC in a colour listing starts a colour sequence");
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnterWorkDirectory();
@@ -28,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.complete_base = "OUT\\ALL";
   settings.daily_base = "OUT\\TODAY";
   settings.colors = {"1;33;40", "0;36;40", "", "1;37;44"};
+  for (const char* name : kListingFiles) std::remove(name);
   std::string before = fuzz::ReadFile("users/users.bbs");
   try {
     if (lister::ScanUserFile(settings, [](std::string_view) {}).user_file_read) {
@@ -43,5 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const fuzz::RunStopped&) {
   }
   fuzz::Require(fuzz::ReadFile("users/users.bbs") == before, "the user file is never written");
+  for (const char* name : kListingFiles) {
+    if (fuzz::FileExists(name)) RequireNoControlBytesFromUsers(name);
+  }
   return 0;
 }

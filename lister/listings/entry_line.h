@@ -10,7 +10,8 @@ namespace lister {
 
 // One listing line for an entry, to the colour file first, then to the plain file: the today
 // marker (or 14 blanks), the name, dots up to column 54, the month name, a blank and the day
-// text. A failed write ends the run under the failure rule.
+// text. In the name and the day text, every control code a terminal acts on (ESC, 1 to 31,
+// DEL) is written as "?". A failed write ends the run under the failure rule.
 void WriteEntryLine(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
                     const BirthdayEntry& entry, const ColorScheme& colors);
 

@@ -69,6 +69,12 @@ TEST(EntryLineTest, WritesTheColourLineAndThePlainLineByteForByte) {
        "\x1b[0m              \x1b[1;36;40mJ\x94rg \x8e\x1b[0;34;40m" + Dots(34) +
            "\x1b[1;33;40mJune  5\x1b[K\r\n",
        "              J\x94rg \x8e" + Dots(34) + "June  5\r\n"},
+      {"control codes from the user file as question marks, NUL kept",
+       {std::string("\x1b[2J\x1b]52;c;QQ==\x07\rX\x7f\x1f\x01\0Y", 23), "May", "\x1b\x09", 0},
+       scheme,
+       "\x1b[0m              \x1b[1;36;40m" + std::string("?[2J?]52;c;QQ==??X???\0Y", 23) +
+           "\x1b[0;34;40m" + Dots(17) + "\x1b[1;33;40mMay ??\x1b[K\r\n",
+       "              " + std::string("?[2J?]52;c;QQ==??X???\0Y", 23) + Dots(17) + "May ??\r\n"},
   };
   for (const Case& c : cases) {
     testutil::TempDir dir;
