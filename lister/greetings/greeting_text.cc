@@ -95,7 +95,7 @@ GreetingText PrepareGreetingText(const std::string& greeting_file) {
   }
 
   GreetingWriter writer;
-  dos::OrFail(writer.file.Create(kGreetingWorkFile), "create", kGreetingWorkFile);
+  dos::OrFail(writer.file.CreateNew(kGreetingWorkFile), "create", kGreetingWorkFile);
   made.work_file_made = true;
   writer.block.assign(kKludgeText);
 

@@ -120,6 +120,17 @@ TEST_F(GreetingTextTest, ReplacesAnOldWorkFileAndCountsAfresh) {
   EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("greetemp.bbs")), Record(kKludge + "Hi\r" + kTag));
 }
 
+// The work file is the program's own: a symlink of its name is replaced, never written through.
+TEST_F(GreetingTextTest, ASymlinkNamedLikeTheWorkFileIsReplacedNotFollowed) {
+  testutil::WriteFileBytes(dir_.Join("target.txt"), "keep me");
+  std::filesystem::create_symlink(dir_.Join("target.txt"), dir_.Join("greetemp.bbs"));
+  testutil::WriteFileBytes(dir_.Join("greet.txt"), "Hi\r\n");
+  EXPECT_EQ(PrepareGreetingText("greet.txt").block_count, 1);
+  EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("target.txt")), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.Join("greetemp.bbs")));
+  EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("greetemp.bbs")), Record(kKludge + "Hi\r" + kTag));
+}
+
 TEST_F(GreetingTextTest, GreetingFileThatCannotBeOpenedSwitchesGreetingsOff) {
   std::filesystem::create_directory(dir_.Join("adir"));
   for (const char* path : {"missing.txt", "adir"}) {
