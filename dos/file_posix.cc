@@ -106,8 +106,10 @@ int File::Adopt(int fd) {
     ::close(fd);
     return console::kErrorAccessDenied;
   }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  // Every open here sets no status flag that F_SETFL changes other than O_NONBLOCK, so setting
+  // none clears it without asking for the flags first: one call fewer per opened file, and a
+  // file is opened once per listed user.
+  if (::fcntl(fd, F_SETFL, 0) != 0) {
     const int error = LastHostError();
     ::close(fd);
     return error;
