@@ -1,6 +1,8 @@
 #include "dos/dos_path.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "console/fatal.h"
 
@@ -56,46 +58,68 @@ std::optional<std::string> FindName(const std::string& directory, const std::str
   return std::nullopt;
 }
 
-// Splits off the drive prefix: the host directory the path starts from ("" for the current
-// directory), or std::nullopt for a drive without its variable.
-std::optional<std::string> StartDirectory(std::string_view& dos_path, const HostView& host) {
+struct Start {
+  std::string directory;  // the host directory the path starts from; "" for the current one
+  bool drive = false;     // the root of a drive: the path stays below it
+};
+
+// Splits off the drive prefix: where the path starts, or std::nullopt for a drive without its
+// variable.
+std::optional<Start> StartOf(std::string_view& dos_path, const HostView& host) {
   if (dos_path.size() >= 2 && dos_path[1] == ':' && AsciiUpper(dos_path[0]) >= 'A' &&
       AsciiUpper(dos_path[0]) <= 'Z') {
     std::optional<std::string> drive_root =
         host.Environment(std::string(kDriveVariablePrefix) + AsciiUpper(dos_path[0]));
     if (!drive_root || drive_root->empty()) return std::nullopt;
     dos_path.remove_prefix(2);
-    return drive_root;
+    return Start{*drive_root, true};
   }
-  if (!dos_path.empty() && IsSeparator(dos_path[0])) return std::string("/");
-  return std::string();
+  if (!dos_path.empty() && IsSeparator(dos_path[0])) return Start{"/", false};
+  return Start{};
 }
+
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
 }  // namespace
 
 std::optional<std::string> LiteralHostPath(std::string_view dos_path, const HostView& host) {
-  std::optional<std::string> directory = StartDirectory(dos_path, host);
-  if (!directory) return std::nullopt;
+  std::optional<Start> start = StartOf(dos_path, host);
+  if (!start) return std::nullopt;
+  std::string directory = std::move(start->directory);
   for (const std::string& component : SplitComponents(dos_path)) {
-    *directory = Join(*directory, component);
+    // On a drive "." and ".." are taken by name, not by the host: only the mapping does that.
+    if (start->drive && IsDotName(component)) return std::nullopt;
+    directory = Join(directory, component);
   }
   return directory;
 }
 
 MappedPath MapDosPath(std::string_view dos_path, const HostView& host) {
   MappedPath result;
-  std::optional<std::string> start = StartDirectory(dos_path, host);
+  std::optional<Start> start = StartOf(dos_path, host);
   if (!start) {
     result.dos_error = console::kErrorPathNotFound;
     return result;
   }
-  std::string directory = *start;
+  std::string directory = std::move(start->directory);
+  // On a drive, as on DOS, ".." takes back the last name, and the root is its own parent: the
+  // path never leaves the drive's directory. Each name taken back was found as a directory.
+  std::vector<size_t> parent_lengths;
 
   std::vector<std::string> components = SplitComponents(dos_path);
   bool names_directory = !dos_path.empty() && IsSeparator(dos_path.back());
   for (size_t i = 0; i < components.size(); ++i) {
+    if (start->drive && components[i] == ".") continue;
+    if (start->drive && components[i] == "..") {
+      if (!parent_lengths.empty()) {
+        directory.resize(parent_lengths.back());
+        parent_lengths.pop_back();
+      }
+      continue;
+    }
     bool last = i + 1 == components.size() && !names_directory;
     std::optional<std::string> found = FindName(directory, components[i], !last, host);
+    parent_lengths.push_back(directory.size());
     if (found) {
       directory = Join(directory, *found);
     } else if (last) {

@@ -5,7 +5,12 @@
 //   TALVIREN_DRIVE_X (capital letter). A drive without that variable is a path that does not
 //   exist.
 // - A path that starts with a separator and has no drive is rooted at the host's root;
-//   anything else is relative to the current directory.
+//   anything else is relative to the current directory. "C:NAME" starts at the drive's root.
+// - On a drive, as on DOS, "." is the directory itself and ".." takes back the name before it;
+//   the drive's root is its own parent ("C:\..\..\X" is "C:\X"), so a path on a drive never
+//   leaves the drive's host directory. A name taken back must still exist as a directory
+//   ("C:\NOPE\..\X" is a path that does not exist). Paths without a drive keep the host's
+//   meaning of "." and "..".
 // - Names are matched without regard to letter case, component by component: an exact match
 //   first, otherwise the first case-insensitive match in byte order. A file that is created
 //   takes the name of an existing case-insensitive match, otherwise the name as written.

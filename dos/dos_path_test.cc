@@ -22,21 +22,44 @@ class FakeHost : public HostView {
     return found->second;
   }
   bool Exists(const std::string& path) const override {
-    return directories.count(path) > 0 || files.count(path) > 0;
+    return directories.count(Resolve(path)) > 0 || files.count(Resolve(path)) > 0;
   }
-  bool IsDirectory(const std::string& path) const override { return directories.count(path) > 0; }
+  bool IsDirectory(const std::string& path) const override {
+    return directories.count(Resolve(path)) > 0;
+  }
   std::vector<std::string> ListDirectory(const std::string& path) const override {
     ++listings;
     std::vector<std::string> names;
     for (const auto* set : {&directories, &files}) {
       for (const std::string& entry : *set) {
-        if (Parent(entry) == path) names.push_back(entry.substr(entry.rfind('/') + 1));
+        if (entry != Resolve(path) && Parent(entry) == Resolve(path))
+          names.push_back(entry.substr(entry.rfind('/') + 1));
       }
     }
     return names;
   }
 
  private:
+  // The host's own meaning of "." and ".." (no symlinks here).
+  static std::string Resolve(const std::string& path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find('/', start);
+      if (end == std::string::npos) end = path.size();
+      std::string part = path.substr(start, end - start);
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      start = end + 1;
+    }
+    std::string resolved = path.starts_with('/') ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) resolved += (i > 0 ? "/" : "") + parts[i];
+    return resolved.empty() ? "." : resolved;
+  }
+
   static std::string Parent(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -49,7 +72,7 @@ FakeHost Board() {
   FakeHost host;
   host.environment["TALVIREN_DRIVE_C"] = "/srv/bbs";
   host.environment["TALVIREN_DRIVE_E"] = "/srv/bbs/";
-  host.directories = {"/srv", "/srv/bbs", "/srv/bbs/RA", "/srv/bbs/RA/TxtFiles", "work"};
+  host.directories = {"/", ".", "/srv", "/srv/bbs", "/srv/bbs/RA", "/srv/bbs/RA/TxtFiles", "work"};
   host.files = {"/srv/bbs/RA/USERS.BBS",
                 "/srv/bbs/RA/TxtFiles/todaybir.ans",
                 "talviren.cfg",
@@ -95,6 +118,41 @@ TEST(MapDosPath, MapsDrivesSeparatorsAndLetterCase) {
       EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
     }
   }
+}
+
+TEST(MapDosPath, DotDotOnADriveStopsAtItsRootAndKeepsTheHostsMeaningElsewhere) {
+  struct Case {
+    const char* dos_path;
+    int dos_error;
+    const char* host_path;
+  };
+  const Case cases[] = {
+      {"C:\\..\\..\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"C:..\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"c:..\\..\\..\\tmp\\X", 3, ""},
+      {"C:\\..\\..\\..\\OUTSIDE", 0, "/srv/bbs/OUTSIDE"},
+      {"C:\\RA\\TXTFILES\\..\\..\\..\\..\\TODAYBIR.ANS", 0, "/srv/bbs/TODAYBIR.ANS"},
+      {"C:\\RA\\.\\TxtFiles\\..\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
+      {"C:\\RA\\..", 0, "/srv/bbs"},
+      {"C:\\..\\", 0, "/srv/bbs"},
+      {"E:\\..\\RA\\..\\..\\RA\\", 0, "/srv/bbs/RA"},
+      {"C:\\NOPE\\..\\USERS.BBS", 3, ""},
+      {"C:\\RA\\USERS.BBS\\..\\X", 3, ""},
+      {"Work\\..\\TALVIREN.CFG", 0, "work/../talviren.cfg"},
+      {"\\SRV\\..\\SRV\\BBS\\RA\\USERS.BBS", 0, "/srv/../srv/bbs/RA/USERS.BBS"},
+      {"nope\\..\\talviren.cfg", 3, ""},
+  };
+  FakeHost host = Board();
+  for (const Case& c : cases) {
+    MappedPath mapped = MapDosPath(c.dos_path, host);
+    EXPECT_EQ(mapped.dos_error, c.dos_error) << c.dos_path;
+    if (c.dos_error == 0) {
+      EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
+    }
+  }
+  // The quick path of an open takes names as written: on a drive it gives way to the mapping.
+  EXPECT_EQ(LiteralHostPath("C:\\RA\\..\\RA\\USERS.BBS", host), std::nullopt);
+  EXPECT_EQ(LiteralHostPath("work\\..\\talviren.cfg", host), "work/../talviren.cfg");
 }
 
 TEST(MapDosPath, ExactNamesNeedNoDirectoryListing) {

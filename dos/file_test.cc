@@ -75,6 +75,23 @@ TEST(File, UpperCasedHostPathsAndDriveVariablesFindTheirFiles) {
   EXPECT_EQ(file.Open("Q:\\SUB\\USERS.BBS", OpenMode::kRead), 3);
 }
 
+TEST(File, PathsOnADriveStayInItsDirectory) {
+  testutil::TempDir dir;
+  std::filesystem::create_directory(dir.Join("drive"));
+  testutil::WriteFileBytes(dir.Join("outside"), "outside");
+  ASSERT_EQ(setenv("TALVIREN_DRIVE_Q", dir.Join("drive").c_str(), 1), 0);
+  File file;
+  EXPECT_EQ(file.Open("Q:\\..\\outside", OpenMode::kRead), 2);
+  EXPECT_EQ(file.Open("q:..\\OUTSIDE", OpenMode::kReadWrite), 2);
+  ASSERT_EQ(file.Create("Q:\\..\\..\\outside"), 0);
+  size_t done = 0;
+  ASSERT_EQ(file.Write("inside", 6, &done), 0);
+  ASSERT_EQ(file.Close(), 0);
+  ASSERT_EQ(unsetenv("TALVIREN_DRIVE_Q"), 0);
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("outside")), "outside");
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("drive/outside")), "inside");
+}
+
 TEST(File, ReadsWritesSeeksAndTruncates) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
