@@ -28,10 +28,7 @@ void EnterWorkDirectory() {
   dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
 }
 
-void StartInput() {
-  console::StartTestConsole();
-  lister::TheSettings() = lister::Settings{};
-}
+void StartInput() { console::StartTestConsole(); }
 
 void WriteFile(const std::string& name, const uint8_t* data, size_t size) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);

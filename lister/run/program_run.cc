@@ -87,8 +87,7 @@ std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) 
 }
 
 int RunTalviren(const std::vector<std::string>& arguments) {
-  Settings& settings = TheSettings();
-  settings = Settings{};
+  Settings settings;
   ShowBanner();
   OpenWorkingWindow();
 

@@ -10,7 +10,6 @@
 #include "console/fatal.h"
 #include "console/test_console.h"
 #include "dos/binary_fields.h"
-#include "lister/settings/settings.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -118,15 +117,19 @@ TEST_F(ProgramRunTest, AConfigurationThatCannotBeOpenedLeadsToTheSetupDialogue) 
             1);
 }
 
-TEST_F(ProgramRunTest, NormalizesTheDirectoriesAndStartsFromEmptySettings) {
-  TheSettings().bbs_name = "left over";
-  TheSettings().greetings_on = true;
-  WriteConfig("talviren.cfg", "USER_PATH=c:\\ra\r\n");
-  EXPECT_EQ(RunTalviren({}), 0);
-  EXPECT_EQ(TheSettings().user_dir, "C:\\RA\\");
-  EXPECT_EQ(TheSettings().message_dir, "\\");
-  EXPECT_EQ(TheSettings().bbs_name, "");
-  EXPECT_FALSE(TheSettings().greetings_on);
+TEST_F(ProgramRunTest, ASecondRunInTheSameProcessStartsFromEmptySettings) {
+  std::filesystem::create_directories(dir_.Join("RA"));
+  testutil::WriteFileBytes(dir_.Join("RA/USERS.BBS"), UserRecord("Jo Sysop", "03-15-70"));
+  WriteConfig("first.cfg", "BBSNAME=Left Over\r\nUSER_PATH=c:\\ra\r\nTOTAL_LIST=C:\\FIRST\r\n");
+  WriteConfig("second.cfg", "USER_PATH=c:\\ra\r\nTOTAL_LIST=C:\\SECOND\r\n");
+  EXPECT_EQ(RunTalviren({"first.cfg"}), 0);
+  console::StartTestConsole();
+  EXPECT_EQ(RunTalviren({"second.cfg"}), 0);
+  const std::string first = testutil::ReadFileBytes(dir_.Join("FIRST.ASC"));
+  const std::string second = testutil::ReadFileBytes(dir_.Join("SECOND.ASC"));
+  EXPECT_NE(first.find("Left Over"), std::string::npos) << first;
+  EXPECT_EQ(second.find("Left Over"), std::string::npos) << second;
+  EXPECT_NE(second.find("Jo Sysop"), std::string::npos) << second;
 }
 
 TEST_F(ProgramRunTest, AMissingGreetingFileMakesNoWorkFile) {
@@ -148,7 +151,6 @@ TEST_F(ProgramRunTest, TheGreetingWorkFileIsGoneAfterARunThatMadeIt) {
               "DO_GREETINGS=Y\r\nGREETING_BOARD=1\r\nGREET_FILE=C:\\GREET.TXT\r\n"
               "USER_PATH=C:\\NOWHERE\r\nMESSAGE_PATH=C:\\RA\\MSGBASE\r\n");
   EXPECT_EQ(RunTalviren({}), 0);
-  EXPECT_TRUE(TheSettings().greetings_on);
   EXPECT_FALSE(std::filesystem::exists(dir_.Join("greetemp.bbs")));
   EXPECT_GT(RowContaining("TALVIREN :  RA 2.0x Birthday Lister version 2.01"), 8);
 }

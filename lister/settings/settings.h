@@ -1,4 +1,5 @@
-// The run's configuration values: one record for the whole run, read by every stage.
+// The run's configuration values: the image of the configuration file, one record per run,
+// which the program run passes to each stage.
 #ifndef LISTER_SETTINGS_SETTINGS_H_
 #define LISTER_SETTINGS_SETTINGS_H_
 
@@ -39,9 +40,6 @@ struct Settings {
   bool group_filter_on = false;
   ColorScheme colors;  // TITLE_COLOR, NAME_COLOR, DOT_COLOR, DATE_COLOR
 };
-
-// The one Settings record of the run.
-Settings& TheSettings();
 
 }  // namespace lister
 
