@@ -302,6 +302,20 @@ TEST_F(ListingGenerationTest, AMissingCompleteWorkFileLeavesTheDailyWorkFileEmpt
   EXPECT_EQ(Read(kDailyWorkFile), "");
 }
 
+TEST_F(ListingGenerationTest, ADirectoryNamedLikeTheCompleteWorkFileCountsAsNoWorkFile) {
+  ConfigureOptionalListings();
+  std::filesystem::create_directory(dir_.Join(kCompleteWorkFile));
+  WriteWorkFile(kMonthlyWorkFile, {Entry("Aa Aa", "05", 1)});
+
+  Generate();
+
+  EXPECT_EQ(Lines(Read("ALL.ASC")).size(), 4u);
+  EXPECT_EQ(RowStarting("++ TALVIREN is Creating the COMPLETE"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.Join(kCompleteWorkFile)));
+  EXPECT_EQ(Body(Read("MONTH.ASC")), std::vector<std::string>{PlainLine(Entry("Aa Aa", "05", 1))});
+  EXPECT_GT(RowStarting(".. Done .."), 0);
+}
+
 TEST_F(ListingGenerationTest, AfterAnEmptyMonthlyListingTheDailyLineIsLightRed) {
   ConfigureOptionalListings();
   WriteCompleteWorkFile({Entry("Aa Aa", "05", 1)});

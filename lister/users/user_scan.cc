@@ -74,7 +74,7 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
   console::WriteLine();
 
   // A complete work file from an interrupted run must not be listed as this run's.
-  EraseLeftoverWorkFile(kCompleteWorkFile);
+  EraseWorkFile(kCompleteWorkFile);
   WorkFileWriter monthly;
   monthly.Create(kMonthlyWorkFile);
 

@@ -240,6 +240,34 @@ TEST_F(UserScanTest, NobodyPassingLeavesAnEmptyMonthlyFileAndNoCompleteFile) {
   EXPECT_EQ(std::filesystem::file_size(dir_.Join("kalvo.dat")), 0u);
 }
 
+TEST_F(UserScanTest, ADirectoryNamedLikeTheCompleteWorkFileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    int16_t group_number;
+    int error;  // 0: the scan ends normally
+  };
+  const Case cases[] = {
+      {"nobody passes the filter", 9, 0},
+      {"one user passes: the work file cannot be created", 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.group_filter_on = true;
+    settings_.group_number = c.group_number;
+    std::filesystem::create_directory(dir_.Join("kalvoall.bd"));
+    WriteUserFile(UserFileBytes({{"Five", "", 5, "07-14-62"}, {"Six", "", 6, "07-14-62"}}));
+    int error = 0;
+    try {
+      EXPECT_TRUE(Scan());
+    } catch (const RunFailed& failed) {
+      error = failed.error;
+      EXPECT_EQ(failed.location, "create kalvoall.bd");
+    }
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.Join("kalvoall.bd")));
+  }
+}
+
 TEST_F(UserScanTest, ShowsTheProgressLineInWhite) {
   WriteUserFile(UserRecordBytes({"Ann Smith", "", 0, "07-14-62"}));
   EXPECT_TRUE(Scan());

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "console/fatal.h"
 #include "dos/dos_error.h"
 
 namespace lister {
@@ -17,7 +16,7 @@ void StoreAt(dos::File& file, int64_t position, const EntryBytes& bytes) {
 
 void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name) {
   dos::File file;
-  dos::OrFail(file.Create(file_name), "create", file_name);
+  dos::OrFail(file.CreateNew(file_name), "create", file_name);
   StoreAt(file, 0, EncodeEntry(entry));
   dos::OrFail(file.Close(), "close", file_name);
 }
@@ -32,7 +31,7 @@ void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
 }
 
 void WorkFileWriter::Create(std::string_view file_name) {
-  dos::OrFail(file_.Create(file_name), "create", file_name);
+  dos::OrFail(file_.CreateNew(file_name), "create", file_name);
 }
 
 void WorkFileWriter::Write(const EntryBytes& entry) {
@@ -57,12 +56,21 @@ void WorkFileReader::Close() { dos::OrFail(file_.Close(), "close", file_.name())
 void WorkFileReader::CloseAndErase() {
   const std::string name = file_.name();
   dos::OrFail(file_.Close(), "close", name);
-  dos::OrFail(dos::EraseFile(name), "erase", name);
+  EraseWorkFile(name);
 }
 
-void EraseLeftoverWorkFile(std::string_view file_name) {
-  const int error = dos::EraseFile(file_name);
-  if (error != console::kErrorFileNotFound) dos::OrFail(error, "erase", file_name);
+void EraseWorkFile(std::string_view file_name) {
+  // Looked at first rather than judged by the removal's error: a read-only medium refuses to
+  // remove even a name that is not there, and the failure would name a file that never was.
+  switch (dos::KindOfFile(file_name, dos::Links::kDoNotFollow)) {
+    case dos::FileKind::kMissing:
+    case dos::FileKind::kDirectory:
+      return;
+    case dos::FileKind::kRegular:
+    case dos::FileKind::kOther:
+      dos::OrFail(dos::EraseFile(file_name), "erase", file_name);
+      return;
+  }
 }
 
 }  // namespace lister

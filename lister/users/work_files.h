@@ -17,8 +17,12 @@ inline constexpr char kCompleteWorkFile[] = "kalvoall.bd";
 inline constexpr char kMonthlyWorkFile[] = "kalvo.dat";
 inline constexpr char kDailyWorkFile[] = "kalvoday.bd";
 
+// The work files are the program's own: each is created afresh, never through a symlink or
+// into a FIFO or device that stands under its name (those are removed first); a directory of
+// that name fails with 5.
+//
 // The complete work file is opened and closed again for every entry, so that each entry is on
-// disk once it is appended. The first entry creates the file (an existing one is emptied)...
+// disk once it is appended. The first entry creates the file (an existing one is replaced)...
 void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name);
 // ...and every later one goes after the last whole record of the existing file: a partial
 // record left at the end is written over. A missing file fails with 2.
@@ -58,8 +62,11 @@ class WorkFileReader {
   dos::RecordFile file_;
 };
 
-// Removes a work file that an interrupted earlier run left behind. No such file is fine.
-void EraseLeftoverWorkFile(std::string_view file_name);
+// Removes a work file, also one that an interrupted earlier run left behind. No such file is
+// fine. A symlink (or a FIFO, socket or device) of that name is removed itself, never what it
+// points to; a directory of that name is left alone, for the step that opens the work file to
+// meet as a file that cannot be opened or created.
+void EraseWorkFile(std::string_view file_name);
 
 }  // namespace lister
 

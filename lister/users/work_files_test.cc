@@ -1,6 +1,7 @@
 #include "lister/users/work_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -95,14 +96,123 @@ TEST(WorkFileTest, OpeningAMissingWorkFileReturnsError2) {
   EXPECT_EQ(reader.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite), 2);
 }
 
-TEST(EraseLeftoverWorkFileTest, RemovesTheFileAndAcceptsItsAbsence) {
-  testutil::TempDir dir;
-  testutil::ScopedChdir in_dir(dir.path());
-  testutil::WriteFileBytes(dir.Join("kalvoall.bd"), Bytes(kFirst));
-  EraseLeftoverWorkFile(kCompleteWorkFile);
-  EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvoall.bd")));
-  EraseLeftoverWorkFile(kCompleteWorkFile);  // no such file: nothing happens
-  EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvoall.bd")));
+// What can stand under a work file's name when the program comes to make or remove it.
+enum class Stand { kNothing, kRegularFile, kSymlinkOutside, kDanglingSymlink, kFifo, kDirectory };
+
+struct StandCase {
+  const char* what;
+  Stand stand;
+};
+
+constexpr StandCase kStands[] = {
+    {"nothing", Stand::kNothing},
+    {"a regular file", Stand::kRegularFile},
+    {"a symlink to a file outside", Stand::kSymlinkOutside},
+    {"a dangling symlink", Stand::kDanglingSymlink},
+    {"a FIFO", Stand::kFifo},
+    {"a directory", Stand::kDirectory},
+};
+
+// The current directory `work`, with `outside` beside it as the place a symlink points to.
+class WorkFileNameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    console::SetFailureHandlerForTesting([](int error, std::string_view location) {
+      throw Failure{error, std::string(location)};
+    });
+  }
+  void TearDown() override { console::SetFailureHandlerForTesting({}); }
+
+  struct Failure {
+    int error;
+    std::string location;
+  };
+
+  void Put(Stand stand, const std::string& name) {
+    const std::string path = work_ + "/" + name;
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(target_);
+    testutil::WriteFileBytes(target_, kTargetBytes);
+    switch (stand) {
+      case Stand::kNothing:
+        break;
+      case Stand::kRegularFile:
+        testutil::WriteFileBytes(path, Bytes(kThird) + Bytes(kThird));
+        break;
+      case Stand::kSymlinkOutside:
+        std::filesystem::create_symlink(target_, path);
+        break;
+      case Stand::kDanglingSymlink:
+        std::filesystem::create_symlink(outside_ + "/nothing", path);
+        break;
+      case Stand::kFifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        break;
+      case Stand::kDirectory:
+        std::filesystem::create_directory(path);
+        break;
+    }
+  }
+  std::filesystem::file_status StatusOf(const std::string& name) const {
+    return std::filesystem::symlink_status(work_ + "/" + name);
+  }
+
+  static std::string Made(const std::string& directory) {
+    std::filesystem::create_directory(directory);
+    return directory;
+  }
+
+  static constexpr char kTargetBytes[] = "the sysop's own file";
+  testutil::TempDir dir_;
+  std::string work_ = Made(dir_.Join("work"));
+  std::string outside_ = Made(dir_.Join("outside"));
+  std::string target_ = outside_ + "/target";
+  testutil::ScopedChdir in_dir_{work_};
+};
+
+TEST_F(WorkFileNameTest, EachWorkFileIsMadeAfreshAndNeverThroughWhatStandsUnderItsName) {
+  for (const char* name : {kCompleteWorkFile, kMonthlyWorkFile, kDailyWorkFile}) {
+    for (const StandCase& c : kStands) {
+      for (bool with_writer : {false, true}) {
+        SCOPED_TRACE(std::string(name) + ", " + c.what + (with_writer ? ", writer" : ""));
+        Put(c.stand, name);
+        try {
+          if (with_writer) {
+            WorkFileWriter writer;
+            writer.Create(name);
+            writer.Write(kFirst);
+            writer.Close();
+          } else {
+            CreateWorkFileWith(kFirst, name);
+          }
+          EXPECT_NE(c.stand, Stand::kDirectory) << "a directory cannot become a work file";
+          EXPECT_TRUE(std::filesystem::is_regular_file(StatusOf(name)));
+          EXPECT_EQ(testutil::ReadFileBytes(work_ + "/" + name), Bytes(kFirst));
+        } catch (const Failure& failure) {
+          EXPECT_EQ(c.stand, Stand::kDirectory);
+          EXPECT_EQ(failure.error, 5);
+          EXPECT_EQ(failure.location, std::string("create ") + name);
+          EXPECT_TRUE(std::filesystem::is_directory(StatusOf(name)));
+        }
+        EXPECT_EQ(testutil::ReadFileBytes(target_), kTargetBytes);
+        EXPECT_FALSE(std::filesystem::exists(outside_ + "/nothing"));
+      }
+    }
+  }
+}
+
+TEST_F(WorkFileNameTest, EraseRemovesAnythingButADirectoryAndNeverWhatALinkPointsTo) {
+  for (const StandCase& c : kStands) {
+    SCOPED_TRACE(c.what);
+    Put(c.stand, kCompleteWorkFile);
+    EraseWorkFile(kCompleteWorkFile);
+    if (c.stand == Stand::kDirectory) {
+      EXPECT_TRUE(std::filesystem::is_directory(StatusOf(kCompleteWorkFile)));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(StatusOf(kCompleteWorkFile)));
+    }
+    EXPECT_EQ(testutil::ReadFileBytes(target_), kTargetBytes);
+  }
 }
 
 }  // namespace
