@@ -32,8 +32,7 @@ int DosErrorFromHost(int host_error) {
   }
 }
 
-void OrFail(int dos_error, std::string_view operation, std::string_view dos_name) {
-  if (dos_error == 0) return;
+void FailAt(int dos_error, std::string_view operation, std::string_view dos_name) {
   std::string location(operation);
   location += ' ';
   location += dos_name;

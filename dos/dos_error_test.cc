@@ -50,7 +50,5 @@ TEST_F(OrFailTest, NamesTheOperationAndTheFileAsTheProgramNamedIt) {
   }
 }
 
-TEST_F(OrFailTest, NoErrorGoesOn) { EXPECT_NO_THROW(OrFail(0, "open", "X")); }
-
 }  // namespace
 }  // namespace dos

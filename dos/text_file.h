@@ -14,13 +14,13 @@ namespace dos {
 
 class TextReader {
  public:
-  int Open(std::string_view dos_name);  // a directory fails with 5
+  [[nodiscard]] int Open(std::string_view dos_name);  // no regular file: 5 (File::Open)
   // Reads the next line (at most 255 characters, without its line end).
-  int ReadLine(std::string* line);
+  [[nodiscard]] int ReadLine(std::string* line);
   // True when no line is left: the end test that comes after each line, so an empty file still
   // yields one empty line.
   bool AtEnd();
-  int Close();
+  [[nodiscard]] int Close();
   const std::string& name() const { return file_.name(); }
 
  private:
@@ -33,10 +33,11 @@ class TextReader {
 
 class TextWriter {
  public:
-  int Create(std::string_view dos_name);  // an existing file (in any case) is replaced
-  int Write(std::string_view text);
-  int WriteLine(std::string_view text = {});  // text, CR, LF
-  int Close();                                // writes what is buffered
+  [[nodiscard]] int Create(
+      std::string_view dos_name);  // an existing file (in any case) is replaced
+  [[nodiscard]] int Write(std::string_view text);
+  [[nodiscard]] int WriteLine(std::string_view text = {});  // text, CR, LF
+  [[nodiscard]] int Close();                                // writes what is buffered
   const std::string& name() const { return file_.name(); }
 
  private:
