@@ -24,49 +24,67 @@ constexpr char kMasked = '?';
 // Text from the user file goes into listings that every caller's terminal shows: a control
 // code there (ESC, the codes 1 to 31, DEL) would be acted on, so each becomes "?". NUL and the
 // letters and graphics of the PC character set stay.
-std::string ForListing(std::string_view user_text) {
-  std::string text(user_text);
-  for (char& c : text) {
-    if ((c >= '\x01' && c < ' ') || c == kEscape || c == kDelete) c = kMasked;
+void AppendForListing(std::string& line, std::string_view user_text) {
+  for (const char c : user_text) {
+    line += (c >= '\x01' && c < ' ') || c == kEscape || c == kDelete ? kMasked : c;
   }
-  return text;
 }
 
-std::string DotRun(const std::string& name) {
-  return name.size() < kNameAndDotsWidth ? std::string(kNameAndDotsWidth - name.size(), '.')
-                                         : std::string();
-}
-
-std::string DateText(const BirthdayEntry& entry) {
-  std::string date = entry.month_name + " " + ForListing(entry.day_text);
-  if (date.size() > kDateCapacity) date.resize(kDateCapacity);
-  return date;
+// The month name, a blank and the day text, cut to 255 characters.
+void AppendDate(std::string& line, const BirthdayEntryView& entry) {
+  const size_t start = line.size();
+  line += entry.month_name;
+  line += ' ';
+  AppendForListing(line, entry.day_text);
+  if (line.size() - start > kDateCapacity) line.resize(start + kDateCapacity);
 }
 
 }  // namespace
 
-void WriteEntryLine(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
-                    const BirthdayEntry& entry, const ColorScheme& colors) {
+EntryLineWriter::EntryLineWriter(const ColorScheme& colors)
+    : all_off_(console::AnsiSequence(kAllOff)),
+      today_on_(console::AnsiSequence(kTodayColor)),
+      name_on_(console::AnsiSequence(colors.name_color)),
+      dot_on_(console::AnsiSequence(colors.dot_color)),
+      date_on_(console::AnsiSequence(colors.date_color)) {}
+
+void EntryLineWriter::Write(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
+                            const BirthdayEntryView& entry) {
   const bool today = entry.is_today != 0;
-  const std::string blanks(kMarkerWidth, ' ');
-  const std::string name = ForListing(entry.display_name);
-  const std::string dots = DotRun(name);
-  const std::string date = DateText(entry);
-
-  std::string color_line = console::AnsiSequence(kAllOff);
+  // The plain line is built first; the colour line is the same pieces with sequences between.
+  plain_line_.clear();
   if (today) {
-    color_line +=
-        console::AnsiSequence(kTodayColor) + kTodayMarker + console::AnsiSequence(kAllOff);
+    plain_line_ += kTodayMarker;
   } else {
-    color_line += blanks;
+    plain_line_.append(kMarkerWidth, ' ');
   }
-  color_line += console::AnsiSequence(colors.name_color) + name;
-  color_line += console::AnsiSequence(colors.dot_color) + dots;
-  color_line += console::AnsiSequence(colors.date_color) + date;
-  color_line += kEraseToLineEnd;
-  WriteListingLine(ans_file, color_line);
+  AppendForListing(plain_line_, entry.display_name);
+  const size_t name_end = plain_line_.size();
+  if (entry.display_name.size() < kNameAndDotsWidth) {
+    plain_line_.append(kNameAndDotsWidth - entry.display_name.size(), '.');
+  }
+  const size_t dots_end = plain_line_.size();
+  AppendDate(plain_line_, entry);
+  const std::string_view plain = plain_line_;
 
-  WriteListingLine(asc_file, (today ? std::string(kTodayMarker) : blanks) + name + dots + date);
+  color_line_.clear();
+  color_line_ += all_off_;
+  if (today) {
+    color_line_ += today_on_;
+    color_line_ += kTodayMarker;
+    color_line_ += all_off_;
+  } else {
+    color_line_.append(kMarkerWidth, ' ');
+  }
+  color_line_ += name_on_;
+  color_line_ += plain.substr(kMarkerWidth, name_end - kMarkerWidth);
+  color_line_ += dot_on_;
+  color_line_ += plain.substr(name_end, dots_end - name_end);
+  color_line_ += date_on_;
+  color_line_ += plain.substr(dots_end);
+  color_line_ += kEraseToLineEnd;
+  WriteListingLine(ans_file, color_line_);
+  WriteListingLine(asc_file, plain_line_);
 }
 
 }  // namespace lister

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dos/text_file.h"
 #include "testutil/temp_dir.h"
@@ -11,6 +12,28 @@ namespace lister {
 namespace {
 
 std::string Dots(size_t count) { return std::string(count, '.'); }
+
+struct Lines {
+  std::string ans;
+  std::string asc;
+};
+
+// The two files' bytes after one writer has written a line for each entry.
+Lines WriteLines(const ColorScheme& colors, const std::vector<BirthdayEntry>& entries) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir in_dir(dir.path());
+  dos::TextWriter ans, asc;
+  EXPECT_EQ(ans.Create("LINE.ANS"), 0);
+  EXPECT_EQ(asc.Create("LINE.ASC"), 0);
+  EntryLineWriter writer(colors);
+  for (const BirthdayEntry& entry : entries) {
+    writer.Write(ans, asc, {entry.display_name, entry.month_name, entry.day_text, entry.is_today});
+  }
+  EXPECT_EQ(ans.Close(), 0);
+  EXPECT_EQ(asc.Close(), 0);
+  return {testutil::ReadFileBytes(dir.Join("LINE.ANS")),
+          testutil::ReadFileBytes(dir.Join("LINE.ASC"))};
+}
 
 TEST(EntryLineTest, WritesTheColourLineAndThePlainLineByteForByte) {
   const ColorScheme scheme{"1;33;44", "1;36;40", "0;34;40", "1;33;40"};
@@ -77,17 +100,29 @@ TEST(EntryLineTest, WritesTheColourLineAndThePlainLineByteForByte) {
        "              " + std::string("?[2J?]52;c;QQ==??X???\0Y", 23) + Dots(17) + "May ??\r\n"},
   };
   for (const Case& c : cases) {
-    testutil::TempDir dir;
-    testutil::ScopedChdir in_dir(dir.path());
-    dos::TextWriter ans, asc;
-    ASSERT_EQ(ans.Create("LINE.ANS"), 0);
-    ASSERT_EQ(asc.Create("LINE.ASC"), 0);
-    WriteEntryLine(ans, asc, c.entry, c.colors);
-    ASSERT_EQ(ans.Close(), 0);
-    ASSERT_EQ(asc.Close(), 0);
-    EXPECT_EQ(testutil::ReadFileBytes(dir.Join("LINE.ANS")), c.ans) << c.what;
-    EXPECT_EQ(testutil::ReadFileBytes(dir.Join("LINE.ASC")), c.asc) << c.what;
+    const Lines lines = WriteLines(c.colors, {c.entry});
+    EXPECT_EQ(lines.ans, c.ans) << c.what;
+    EXPECT_EQ(lines.asc, c.asc) << c.what;
   }
+}
+
+// The writer keeps its line buffers from one entry to the next: a short line after a long one
+// holds nothing of it, and a line of another day after today's has no marker.
+TEST(EntryLineTest, EachLineOfOneWriterIsBuiltAfresh) {
+  const ColorScheme scheme{"1;33;44", "1;36;40", "0;34;40", "1;33;40"};
+  const std::string name35(35, 'N');
+  const std::string month254(254, 'M');
+  const Lines lines =
+      WriteLines(scheme, {{name35, month254, "12", 1}, {"Al", "May", "1", 0}, {"", "", "", 0}});
+  EXPECT_EQ(lines.ans, "\x1b[0m\x1b[1;5;35;40m>> Today! >>  \x1b[0m\x1b[1;36;40m" + name35 +
+                           "\x1b[0;34;40m" + Dots(5) + "\x1b[1;33;40m" + month254 + " \x1b[K\r\n" +
+                           "\x1b[0m              \x1b[1;36;40mAl\x1b[0;34;40m" + Dots(38) +
+                           "\x1b[1;33;40mMay 1\x1b[K\r\n" +
+                           "\x1b[0m              \x1b[1;36;40m\x1b[0;34;40m" + Dots(40) +
+                           "\x1b[1;33;40m \x1b[K\r\n");
+  EXPECT_EQ(lines.asc, ">> Today! >>  " + name35 + Dots(5) + month254 + " \r\n" +
+                           "              Al" + Dots(38) + "May 1\r\n" + "              " +
+                           Dots(40) + " \r\n");
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ void ShowEmpty(std::string_view listing_title, std::string_view note) {
 // Lists the sorted complete work file and copies today's entries into the daily work file.
 // Without a complete work file (nobody passed the group filter) the listing keeps its header
 // alone and nothing is shown.
-void WriteCompleteListing(WorkFileWriter& daily_file, const Settings& settings) {
+void WriteCompleteListing(WorkFileWriter& daily_file, EntryLineWriter& lines,
+                          const Settings& settings) {
   ListingPair pair;
   CreatePair(pair, settings.complete_base, settings.bbs_name, ListKind::kComplete, settings.colors);
   WorkFileReader complete_file;
@@ -95,8 +96,8 @@ void WriteCompleteListing(WorkFileWriter& daily_file, const Settings& settings) 
     EntryBytes record{};
     for (int64_t k = 0; k < count; ++k) {
       complete_file.Read(record);
-      const BirthdayEntry entry = DecodeEntry(record.data());
-      WriteEntryLine(pair.ans_file, pair.asc_file, entry, settings.colors);
+      const BirthdayEntryView entry = ViewEntry(record.data());
+      lines.Write(pair.ans_file, pair.asc_file, entry);
       if (entry.is_today != 0) daily_file.Write(record);
     }
     complete_file.CloseAndErase();
@@ -105,8 +106,9 @@ void WriteCompleteListing(WorkFileWriter& daily_file, const Settings& settings) 
 }
 
 // The monthly work file, ordered by day: one pass over the file for each day of the month.
-// An entry whose day text is no day 1..31 is in no pass.
-void WriteMonthlyListing(const Settings& settings) {
+// An entry whose day text is no day 1..31 is in no pass. A pass reads the day text in place
+// and makes a line only of the entries of its day.
+void WriteMonthlyListing(EntryLineWriter& lines, const Settings& settings) {
   ListingPair pair;
   CreatePair(pair, settings.monthly_base, settings.bbs_name, ListKind::kMonthly, settings.colors);
   WorkFileReader monthly_file;
@@ -127,9 +129,9 @@ void WriteMonthlyListing(const Settings& settings) {
       monthly_file.Rewind();
       for (int64_t k = 0; k < count; ++k) {
         monthly_file.Read(record);
-        const BirthdayEntry entry = DecodeEntry(record.data());
+        const BirthdayEntryView entry = ViewEntry(record.data());
         if (console::TextToNumber(entry.day_text).value == day) {
-          WriteEntryLine(pair.ans_file, pair.asc_file, entry, settings.colors);
+          lines.Write(pair.ans_file, pair.asc_file, entry);
         }
       }
     }
@@ -139,7 +141,8 @@ void WriteMonthlyListing(const Settings& settings) {
 }
 
 // Lists the daily work file in its own order, the sorted order of the complete listing.
-void WriteDailyListing(WorkFileWriter& daily_work_file, const Settings& settings) {
+void WriteDailyListing(WorkFileWriter& daily_work_file, EntryLineWriter& lines,
+                       const Settings& settings) {
   daily_work_file.Close();
   WorkFileReader daily_file;
   dos::OrFail(daily_file.Open(kDailyWorkFile, dos::OpenMode::kRead), "open", kDailyWorkFile);
@@ -155,7 +158,7 @@ void WriteDailyListing(WorkFileWriter& daily_work_file, const Settings& settings
     EntryBytes record{};
     for (int64_t k = 0; k < count; ++k) {
       daily_file.Read(record);
-      WriteEntryLine(pair.ans_file, pair.asc_file, DecodeEntry(record.data()), settings.colors);
+      lines.Write(pair.ans_file, pair.asc_file, ViewEntry(record.data()));
     }
   }
   daily_file.CloseAndErase();
@@ -168,10 +171,12 @@ void GenerateListings(const Settings& settings) {
   WorkFileWriter daily_file;
   daily_file.Create(kDailyWorkFile);
 
-  WriteCompleteListing(daily_file, settings);
-  if (settings.monthly_list_configured) WriteMonthlyListing(settings);
+  // The three listings share one colour scheme, so one writer serves all their lines.
+  EntryLineWriter lines(settings.colors);
+  WriteCompleteListing(daily_file, lines, settings);
+  if (settings.monthly_list_configured) WriteMonthlyListing(lines, settings);
   if (settings.daily_list_configured) {
-    WriteDailyListing(daily_file, settings);
+    WriteDailyListing(daily_file, lines, settings);
   } else {
     // Today's entries stay in the daily work file until the next run empties it.
     daily_file.Close();

@@ -1,8 +1,20 @@
 #include "lister/users/birthday_entry.h"
 
+#include <algorithm>
+
 #include "dos/binary_fields.h"
 
 namespace lister {
+namespace {
+
+// A counted string's text: a length byte above the capacity (a damaged file) reads as the
+// capacity, as dos::ReadCountedString reads it.
+std::string_view CountedText(const uint8_t* at, int capacity) {
+  return {reinterpret_cast<const char*>(at + 1),
+          std::min(size_t{at[0]}, static_cast<size_t>(capacity))};
+}
+
+}  // namespace
 
 EntryBytes EncodeEntry(const BirthdayEntry& entry) {
   EntryBytes bytes{};
@@ -14,12 +26,18 @@ EntryBytes EncodeEntry(const BirthdayEntry& entry) {
 }
 
 BirthdayEntry DecodeEntry(const uint8_t* bytes) {
-  BirthdayEntry entry;
-  entry.display_name = dos::ReadCountedString(bytes + kDisplayNameOffset, kDisplayNameCapacity);
-  entry.month_name = dos::ReadCountedString(bytes + kMonthNameOffset, kMonthNameCapacity);
-  entry.day_text = dos::ReadCountedString(bytes + kDayTextOffset, kDayTextCapacity);
-  entry.is_today = bytes[kIsTodayOffset];
-  return entry;
+  const BirthdayEntryView view = ViewEntry(bytes);
+  return {std::string(view.display_name), std::string(view.month_name), std::string(view.day_text),
+          view.is_today};
+}
+
+BirthdayEntryView ViewEntry(const uint8_t* bytes) {
+  BirthdayEntryView view;
+  view.display_name = CountedText(bytes + kDisplayNameOffset, kDisplayNameCapacity);
+  view.month_name = CountedText(bytes + kMonthNameOffset, kMonthNameCapacity);
+  view.day_text = CountedText(bytes + kDayTextOffset, kDayTextCapacity);
+  view.is_today = bytes[kIsTodayOffset];
+  return view;
 }
 
 }  // namespace lister

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lister {
 
@@ -26,10 +27,20 @@ struct BirthdayEntry {
 
 using EntryBytes = std::array<uint8_t, kEntrySizeBytes>;
 
+// The fields of an entry as views into its bytes, valid while the bytes are.
+struct BirthdayEntryView {
+  std::string_view display_name;
+  std::string_view month_name;
+  std::string_view day_text;
+  uint8_t is_today = 0;
+};
+
 // Field by field at their offsets; unused bytes of the counted strings are zeros.
 EntryBytes EncodeEntry(const BirthdayEntry& entry);
 // A length byte above a field's capacity reads as the capacity.
 BirthdayEntry DecodeEntry(const uint8_t* bytes);
+// The same fields, read by the same rule, without copying them.
+BirthdayEntryView ViewEntry(const uint8_t* bytes);
 
 }  // namespace lister
 
