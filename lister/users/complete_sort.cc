@@ -31,11 +31,6 @@ std::string_view KeyOf(std::string_view display_name, NameMode name_mode) {
 
 void Mark(uint8_t mark) { console::WriteCharInColumn(kMarkColumn, mark); }
 
-// The file's name is looked up only on a failure: the on-disk sort does this millions of times.
-void OrFailOn(int error, const char* operation, const dos::RecordFile& file) {
-  if (error != 0) dos::OrFail(error, operation, file.name());
-}
-
 // The shell sort of the complete list over entries numbered from 0: halving gaps from n / 2,
 // each entry walked back one gap at a time while the one before it sorts after it. Every
 // comparison is marked after the entries are at hand, every exchange after it is done.
@@ -65,10 +60,10 @@ class EntriesInMemory {
     const auto size = static_cast<size_t>(count_);
     records_ = std::make_unique_for_overwrite<uint8_t[]>(size * kEntrySizeBytes);
     order_.resize(size);
-    OrFailOn(file.Seek(0), "seek", file);
+    dos::OrFail(file.Seek(0), "seek", file.name());
     for (size_t k = 0; k < size; ++k) {
       uint8_t* record = &records_[k * kEntrySizeBytes];
-      OrFailOn(file.Read(record), "read", file);
+      dos::OrFail(file.Read(record), "read", file.name());
       order_[k] = MakeItem(record, static_cast<uint32_t>(k), name_mode);
     }
   }
@@ -100,14 +95,14 @@ class EntriesInMemory {
   // The records go out in runs of kWriteBackRun, each gathered into one block and written
   // with one call.
   void WriteBack(dos::RecordFile& file) const {
-    OrFailOn(file.Seek(0), "seek", file);
+    dos::OrFail(file.Seek(0), "seek", file.name());
     std::vector<uint8_t> block(kWriteBackRun * kEntrySizeBytes);
     for (size_t start = 0; start < order_.size(); start += kWriteBackRun) {
       const size_t run = std::min(kWriteBackRun, order_.size() - start);
       for (size_t i = 0; i < run; ++i) {
         std::memcpy(&block[i * kEntrySizeBytes], RecordOf(order_[start + i]), kEntrySizeBytes);
       }
-      OrFailOn(file.Write(block.data(), static_cast<int64_t>(run)), "write", file);
+      dos::OrFail(file.Write(block.data(), static_cast<int64_t>(run)), "write", file.name());
     }
   }
 
@@ -176,12 +171,12 @@ class EntriesOnFile {
 
  private:
   void ReadAt(int64_t record, EntryBytes& into) {
-    OrFailOn(file_.Seek(record), "seek", file_);
-    OrFailOn(file_.Read(into.data()), "read", file_);
+    dos::OrFail(file_.Seek(record), "seek", file_.name());
+    dos::OrFail(file_.Read(into.data()), "read", file_.name());
   }
   void WriteAt(int64_t record, const EntryBytes& from) {
-    OrFailOn(file_.Seek(record), "seek", file_);
-    OrFailOn(file_.Write(from.data()), "write", file_);
+    dos::OrFail(file_.Seek(record), "seek", file_.name());
+    dos::OrFail(file_.Write(from.data()), "write", file_.name());
   }
 
   dos::RecordFile& file_;
