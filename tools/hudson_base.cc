@@ -22,17 +22,6 @@ std::string Utf8(const std::string& cp437) {
   return out;
 }
 
-std::optional<std::string> PartialRecord(const char* file, const std::string& bytes,
-                                         size_t record_bytes) {
-  size_t rest = bytes.size() % record_bytes;
-  if (rest == 0) return std::nullopt;
-  return std::string(file) + " ends in a partial record of " + std::to_string(rest) + " bytes";
-}
-
-std::string Numbered(const char* what, size_t record) {
-  return std::string(what) + " record " + std::to_string(record);
-}
-
 }  // namespace
 
 std::string HeaderBytes(const MessageHeader& header) {
@@ -96,71 +85,9 @@ HudsonFiles BuildBase(const std::vector<MessageHeader>& headers,
 }
 
 std::optional<std::string> CheckBase(const HudsonFiles& files) {
-  if (auto partial = PartialRecord(kTextFileName, files.text, kTextRecordBytes)) return partial;
-  if (auto partial = PartialRecord(kHeaderFileName, files.headers, kHeaderBytes)) return partial;
-  if (auto partial = PartialRecord(kIndexFileName, files.index, kIndexBytes)) return partial;
-  if (auto partial = PartialRecord(kToIndexFileName, files.to_index, kToIndexBytes)) {
-    return partial;
-  }
-  if (files.info.size() != kInfoBytes) {
-    return std::string(kInfoFileName) + " holds " + std::to_string(files.info.size()) +
-           " bytes, not one record of " + std::to_string(kInfoBytes);
-  }
-
-  std::vector<MessageHeader> headers = ReadHeaders(files.headers);
-  size_t text_records = files.text.size() / kTextRecordBytes;
-  size_t index_records = files.index.size() / kIndexBytes;
-  size_t to_index_records = files.to_index.size() / kToIndexBytes;
-  if (index_records != headers.size()) {
-    return std::string(kIndexFileName) + " holds " + std::to_string(index_records) +
-           " records for " + std::to_string(headers.size()) + " headers";
-  }
-  if (to_index_records != headers.size()) {
-    return std::string(kToIndexFileName) + " holds " + std::to_string(to_index_records) +
-           " records for " + std::to_string(headers.size()) + " headers";
-  }
-
-  std::array<size_t, kBoardCount + 1> board_counts{};
-  for (size_t i = 0; i < headers.size(); ++i) {
-    const MessageHeader& header = headers[i];
-    std::string which = Numbered("header", i) + " (message " + std::to_string(header.number) + ")";
-    if (size_t{header.start_block} + header.block_count > text_records) {
-      return which + ": text blocks " + std::to_string(header.start_block) + " + " +
-             std::to_string(header.block_count) + " run past the " + std::to_string(text_records) +
-             " records of " + kTextFileName;
-    }
-    const formats::IndexRecord index = formats::DecodeIndex(Bytes(files.index, i * kIndexBytes));
-    if (index.number != header.number || index.board != header.board) {
-      return which + ": " + Numbered(kIndexFileName, i) + " holds message " +
-             std::to_string(index.number) + " in board " + std::to_string(index.board) +
-             ", the header board " + std::to_string(header.board);
-    }
-    std::string to = formats::DecodeToIndex(Bytes(files.to_index, i * kToIndexBytes));
-    if (to != header.to) {
-      return which + ": " + Numbered(kToIndexFileName, i) + " names \"" + Utf8(to) +
-             "\", the header \"" + Utf8(header.to) + "\"";
-    }
-    if (formats::BoardInRange(header.board)) ++board_counts[header.board];
-  }
-
-  const formats::InfoRecord info = formats::DecodeInfo(Bytes(files.info));
-  if (info.total != headers.size()) {
-    return std::string(kInfoFileName) + " counts " + std::to_string(info.total) +
-           " messages, the base holds " + std::to_string(headers.size());
-  }
-  for (int board = 1; board <= kBoardCount; ++board) {
-    uint16_t counted = info.BoardCount(board);
-    if (counted != board_counts[static_cast<size_t>(board)]) {
-      return std::string(kInfoFileName) + " counts " + std::to_string(counted) +
-             " messages in board " + std::to_string(board) + ", the headers " +
-             std::to_string(board_counts[static_cast<size_t>(board)]);
-    }
-  }
-  if (!headers.empty() && info.high != headers.back().number) {
-    return std::string(kInfoFileName) + " gives the high message number " +
-           std::to_string(info.high) + ", the last header " + std::to_string(headers.back().number);
-  }
-  return std::nullopt;
+  std::optional<std::string> reason = formats::CheckHudsonBase(files);
+  if (reason) reason = Utf8(*reason);
+  return reason;
 }
 
 std::string MessageLine(const MessageHeader& header) {

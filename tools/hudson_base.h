@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/hudson.h"
+#include "formats/hudson_check.h"
 
 namespace tools {
 
@@ -31,9 +32,7 @@ inline constexpr char kInfoFileName[] = "MSGINFO.BBS";
 
 using formats::MessageHeader;
 
-struct HudsonFiles {
-  std::string text, headers, index, to_index, info;
-};
+using HudsonFiles = formats::HudsonBaseFiles;
 
 std::string HeaderBytes(const MessageHeader& header);
 // Reads the whole 187-byte header at `at`; counted strings longer than their field are cut.
@@ -50,10 +49,7 @@ std::vector<std::string> TextRecords(const std::string& text);
 HudsonFiles BuildBase(const std::vector<MessageHeader>& headers,
                       const std::vector<std::string>& texts);
 
-// Why the base is not consistent, or std::nullopt when it is: whole records in every file,
-// every header's text inside MSGTXT.BBS, the two index files one record per header that match
-// its number, board and to-name, and MSGINFO.BBS one record whose total, per-board counts and
-// high message number agree with the headers.
+// formats::CheckHudsonBase, its report shown as UTF-8.
 std::optional<std::string> CheckBase(const HudsonFiles& files);
 
 // "#N  board B  MM-DD-YY HH:MM  From: ...  To: ...  Subject: ...", the texts shown as UTF-8.

@@ -95,6 +95,59 @@ TEST(HudsonBase, CheckNamesWhatIsInconsistent) {
   }
 }
 
+// Message 2 deleted the way message base libraries delete one: the attribute bit, the index
+// number $FFFF, the to-index name "* Deleted *", and the counts no longer counting it.
+HudsonFiles WithSecondDeleted() {
+  HudsonFiles files = ThreeMessages();
+  files.headers[kHeaderBytes + 24] |= 1;
+  SetU16(files.index, 3, 0xFFFF);
+  files.to_index.replace(kToIndexBytes, 12, std::string("\x0b* Deleted *"));
+  SetU16(files.info, 4, 2);
+  SetU16(files.info, 6, 1);
+  return files;
+}
+
+TEST(HudsonBase, DeletedMessagesAreConsistentAndLeftOutOfTheCounts) {
+  EXPECT_EQ(CheckBase(WithSecondDeleted()), std::nullopt);
+
+  struct Case {
+    const char* what;
+    std::function<void(HudsonFiles&)> change;
+    const char* reason;  // nullptr: still consistent
+  };
+  const Case cases[] = {
+      {"index and to-index still name the deleted message",
+       [](HudsonFiles& f) {
+         SetU16(f.index, 3, 2);
+         f.to_index = ThreeMessages().to_index;
+       },
+       nullptr},
+      {"still counted", [](HudsonFiles& f) { SetU16(f.info, 4, 3); },
+       "counts 3 messages, the base holds 2"},
+      {"board still counted", [](HudsonFiles& f) { SetU16(f.info, 6, 2); },
+       "counts 2 messages in board 1, the headers 1"},
+      {"the mark without the attribute", [](HudsonFiles& f) { f.headers[kHeaderBytes + 24] &= ~1; },
+       "MSGIDX.BBS record 1 holds message 65535"},
+      {"index records out of order",
+       [](HudsonFiles& f) {
+         f.index = ThreeMessages().index;
+         std::swap(f.index[0], f.index[3]);
+       },
+       "MSGIDX.BBS record 0 holds message 2"},
+  };
+  for (const Case& c : cases) {
+    HudsonFiles files = WithSecondDeleted();
+    c.change(files);
+    auto reason = CheckBase(files);
+    if (c.reason == nullptr) {
+      EXPECT_EQ(reason, std::nullopt) << c.what;
+    } else {
+      ASSERT_TRUE(reason.has_value()) << c.what;
+      EXPECT_NE(reason->find(c.reason), std::string::npos) << c.what << ": " << *reason;
+    }
+  }
+}
+
 TEST(HudsonBase, EmptyBaseIsConsistentWhateverItsHighNumber) {
   HudsonFiles files = BuildBase({}, {});
   SetU16(files.info, 2, 120);
