@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <stdexcept>
-#include <string>
 
-#include "console/fatal.h"
+#include "testutil/failure_capture.h"
 
 namespace dos {
 namespace {
@@ -25,29 +23,11 @@ TEST(DosErrorFromHost, MapsHostErrorsOntoDosNumbers) {
   }
 }
 
-struct Failure {
-  int number;
-  std::string location;
-};
-
-class OrFailTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    console::SetFailureHandlerForTesting([](int number, std::string_view location) {
-      throw Failure{number, std::string(location)};
-    });
-  }
-  void TearDown() override { console::SetFailureHandlerForTesting({}); }
-};
-
-TEST_F(OrFailTest, NamesTheOperationAndTheFileAsTheProgramNamedIt) {
-  try {
-    OrFail(2, "open", "C:\\RA\\MSGHDR.BBS");
-    FAIL() << "OrFail returned";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number, 2);
-    EXPECT_EQ(failure.location, "open C:\\RA\\MSGHDR.BBS");
-  }
+TEST(OrFail, NamesTheOperationAndTheFileAsTheProgramNamedIt) {
+  auto failure = testutil::CatchRunFailure([] { OrFail(2, "open", "C:\\RA\\MSGHDR.BBS"); });
+  ASSERT_TRUE(failure) << "OrFail returned";
+  EXPECT_EQ(failure->error_number, 2);
+  EXPECT_EQ(failure->location, "open C:\\RA\\MSGHDR.BBS");
 }
 
 }  // namespace
