@@ -19,8 +19,8 @@ namespace testutil {
 
 struct RunFailure : std::runtime_error {
   RunFailure(int number, std::string_view where, std::string rows)
-      : std::runtime_error("Runtime error " + std::to_string(number) + " at " +
-                           std::string(where) + ".\nScreen:\n" + rows),
+      : std::runtime_error("Runtime error " + std::to_string(number) + " at " + std::string(where) +
+                           ".\nScreen:\n" + rows),
         error_number(number),
         location(where),
         screen(std::move(rows)) {}

@@ -6,21 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "console/fatal.h"
 #include "console/test_console.h"
 #include "dos/clock.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 #include "lister/users/work_files.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
 namespace {
-
-struct RunFailed {
-  int error;
-  std::string location;
-};
 
 struct User {
   std::string name;
@@ -69,18 +64,12 @@ class UserScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console::StartTestConsole();
-    console::SetFailureHandlerForTesting([](int error, std::string_view location) {
-      throw RunFailed{error, std::string(location)};
-    });
     settings_.name_mode = NameMode::kName;
     settings_.user_dir = "BBS\\";
     SetToday(7, 14);
     std::filesystem::create_directory(dir_.Join("bbs"));
   }
-  void TearDown() override {
-    console::SetFailureHandlerForTesting({});
-    dos::SetClockForTesting(std::nullopt);
-  }
+  void TearDown() override { dos::SetClockForTesting(std::nullopt); }
 
   static void SetToday(int month, int day) {
     dos::SetClockForTesting(dos::DateTime{1994, month, day, 10, 30});
@@ -109,6 +98,7 @@ class UserScanTest : public ::testing::Test {
   std::vector<Greeted> greeted_;
   testutil::TempDir dir_;
   testutil::ScopedChdir in_dir_{dir_.path()};
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(UserScanTest, BuildsTheEntryFromTheBirthDateAsStored) {
@@ -256,14 +246,11 @@ TEST_F(UserScanTest, ADirectoryNamedLikeTheCompleteWorkFileIsLeftAlone) {
     settings_.group_number = c.group_number;
     std::filesystem::create_directory(dir_.Join("kalvoall.bd"));
     WriteUserFile(UserFileBytes({{"Five", "", 5, "07-14-62"}, {"Six", "", 6, "07-14-62"}}));
-    int error = 0;
-    try {
-      EXPECT_TRUE(Scan());
-    } catch (const RunFailed& failed) {
-      error = failed.error;
-      EXPECT_EQ(failed.location, "create kalvoall.bd");
+    auto failure = testutil::CatchRunFailure([&] { EXPECT_TRUE(Scan()); });
+    EXPECT_EQ(failure ? failure->error_number : 0, c.error);
+    if (failure) {
+      EXPECT_EQ(failure->location, "create kalvoall.bd");
     }
-    EXPECT_EQ(error, c.error);
     EXPECT_TRUE(std::filesystem::is_directory(dir_.Join("kalvoall.bd")));
   }
 }
@@ -302,10 +289,8 @@ TEST_F(UserScanTest, ATrailingPartialRecordFailsWithError100AfterTheWholeRecords
   };
   // The run ends where the failure rule is called: what is on disk then is what stays.
   std::string monthly_at_failure;
-  console::SetFailureHandlerForTesting([&](int error, std::string_view location) {
-    monthly_at_failure = testutil::ReadFileBytes(dir_.Join("kalvo.dat"));
-    throw RunFailed{error, std::string(location)};
-  });
+  testutil::FailureCapture capture(
+      [&](int) { monthly_at_failure = testutil::ReadFileBytes(dir_.Join("kalvo.dat")); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir_.Join("kalvoall.bd"));
@@ -313,9 +298,9 @@ TEST_F(UserScanTest, ATrailingPartialRecordFailsWithError100AfterTheWholeRecords
     try {
       Scan();
       ADD_FAILURE() << "the scan did not fail";
-    } catch (const RunFailed& failed) {
-      EXPECT_EQ(failed.error, 100);
-      EXPECT_NE(failed.location.find("BBS\\users.bbs"), std::string::npos) << failed.location;
+    } catch (const testutil::RunFailure& failure) {
+      EXPECT_EQ(failure.error_number, 100);
+      EXPECT_NE(failure.location.find("BBS\\users.bbs"), std::string::npos) << failure.location;
     }
     EXPECT_EQ(Complete().size(), c.entries_before);
     EXPECT_EQ(monthly_at_failure.size(), c.monthly_before * kEntrySizeBytes);

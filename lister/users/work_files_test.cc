@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/fatal.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -50,14 +50,9 @@ TEST(AppendEntryTest, WritesOverAPartialRecordAtTheEnd) {
 TEST(AppendEntryTest, AppendingToAMissingFileEndsTheRunWithError2) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
-  console::SetFailureHandlerForTesting([](int error, std::string_view) { throw error; });
-  try {
-    AppendEntry(kFirst, kCompleteWorkFile);
-    ADD_FAILURE() << "the append did not fail";
-  } catch (int error) {
-    EXPECT_EQ(error, 2);
-  }
-  console::SetFailureHandlerForTesting({});
+  auto failure = testutil::CatchRunFailure([] { AppendEntry(kFirst, kCompleteWorkFile); });
+  ASSERT_TRUE(failure) << "the append did not fail";
+  EXPECT_EQ(failure->error_number, 2);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvoall.bd")));
 }
 
