@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "console/fatal.h"
 #include "console/test_console.h"
 #include "dos/binary_fields.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -44,18 +43,9 @@ class ProgramRunTest : public ::testing::Test {
   void SetUp() override {
     console::StartTestConsole();
     console::ScriptLines({});
-    // A run that ends under the failure rule fails the test with its report instead of
-    // ending the test program.
-    console::SetFailureHandlerForTesting([](int error_number, std::string_view location) {
-      throw std::runtime_error("Runtime error " + std::to_string(error_number) + " at " +
-                               std::string(location));
-    });
     ASSERT_EQ(setenv("TALVIREN_DRIVE_C", dir_.path().c_str(), 1), 0);
   }
-  void TearDown() override {
-    console::SetFailureHandlerForTesting({});
-    unsetenv("TALVIREN_DRIVE_C");
-  }
+  void TearDown() override { unsetenv("TALVIREN_DRIVE_C"); }
 
   void WriteConfig(const std::string& name, const std::string& text) {
     testutil::WriteFileBytes(dir_.Join(name), text);
@@ -63,6 +53,7 @@ class ProgramRunTest : public ::testing::Test {
 
   testutil::TempDir dir_;
   testutil::ScopedChdir here_{dir_.path()};
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(ProgramRunTest, BannerScanReportAndClosingBoxWithAMissingUserDirectory) {

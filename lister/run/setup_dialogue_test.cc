@@ -3,23 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "console/console.h"
-#include "console/fatal.h"
 #include "console/test_console.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
 namespace {
-
-struct RunFailed : std::runtime_error {
-  explicit RunFailed(int number) : std::runtime_error("run failed"), error_number(number) {}
-  int error_number;
-};
 
 const char kConfigName[] = "talviren.cfg";
 
@@ -29,10 +22,7 @@ class SetupDialogueTest : public ::testing::Test {
     console::StartTestConsole();
     // The working window that the program run sets up before the dialogue.
     console::SetWindow(1, 5, 80, 24);
-    console::SetFailureHandlerForTesting(
-        [](int error_number, std::string_view) { throw RunFailed(error_number); });
   }
-  void TearDown() override { console::SetFailureHandlerForTesting({}); }
 
   std::string ConfigPath() const { return dir_.Join(kConfigName); }
   bool ConfigExists() const { return std::filesystem::exists(ConfigPath()); }
@@ -42,16 +32,13 @@ class SetupDialogueTest : public ::testing::Test {
   int RunWithLines(const std::vector<std::string>& lines,
                    const std::string& config_name = kConfigName) {
     console::ScriptLines(lines);
-    try {
-      RunSetupDialogue(config_name);
-    } catch (const RunFailed& failed) {
-      return failed.error_number;
-    }
-    return 0;
+    auto failure = testutil::CatchRunFailure([&] { RunSetupDialogue(config_name); });
+    return failure ? failure->error_number : 0;
   }
 
   testutil::TempDir dir_;
   testutil::ScopedChdir in_dir_{dir_.path()};
+  testutil::FailureCapture failure_capture_;
 };
 
 std::vector<std::string> Lines(const std::string& bytes) {
@@ -153,13 +140,9 @@ TEST_F(SetupDialogueTest, MessageAreaIsWrittenInEightBitsWithoutSignOrZeros) {
 
 TEST_F(SetupDialogueTest, NonNumberAtMessageAreaEndsWith106AndLeavesTheFileEmpty) {
   console::ScriptKeyText("y\rNight Owl\rAnn Lee\ry\rC:\\RA\\HAPPY.TXT\rabc\r");
-  int error_number = 0;
-  try {
-    RunSetupDialogue(kConfigName);
-  } catch (const RunFailed& failed) {
-    error_number = failed.error_number;
-  }
-  EXPECT_EQ(error_number, 106);
+  auto failure = testutil::CatchRunFailure([] { RunSetupDialogue(kConfigName); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->error_number, 106);
   ASSERT_TRUE(ConfigExists());
   EXPECT_EQ(ConfigBytes(), "");
 
