@@ -7,23 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "console/fatal.h"
 #include "console/test_console.h"
 #include "dos/record_file.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 #include "lister/users/work_files.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
 namespace {
 
 constexpr char kClosing[] = "\x1b[0;37;40m";
-
-struct RunFailed {
-  int error_number;
-  std::string location;
-};
 
 BirthdayEntry Entry(std::string name, std::string day, uint8_t today = 0) {
   return BirthdayEntry{std::move(name), "March", std::move(day), today};
@@ -62,17 +57,12 @@ class ListingGenerationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     console::StartTestConsole();
-    console::SetFailureHandlerForTesting([](int error_number, std::string_view location) {
-      throw RunFailed{error_number, std::string(location)};
-    });
     settings_.name_mode = NameMode::kName;
     settings_.bbs_name = "Test Board";
     settings_.monthly_base = "MONTH";
     settings_.complete_base = "ALL";
     settings_.colors = {"1;33;40", "1;36;40", "0;34;40", "1;37;44"};
   }
-  void TearDown() override { console::SetFailureHandlerForTesting({}); }
-
   void ConfigureOptionalListings() {
     settings_.monthly_list_configured = true;
     settings_.daily_list_configured = true;
@@ -132,6 +122,7 @@ class ListingGenerationTest : public ::testing::Test {
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_{dir_.path()};
   Settings settings_;
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(ListingGenerationTest, WritesTheThreeListingsInTheirOrdersAndRemovesTheWorkFiles) {
@@ -336,19 +327,12 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
 
   // The run ends where the failure rule is called: what is on disk then is what stays.
   std::string daily_at_failure;
-  console::SetFailureHandlerForTesting([&](int number, std::string_view location) {
-    daily_at_failure = Read(kDailyWorkFile);
-    throw RunFailed{number, std::string(location)};
-  });
-  int error_number = 0;
-  try {
-    settings_.monthly_base = "NOSUCH\\MONTH";
-    Generate();
-  } catch (const RunFailed& failure) {
-    error_number = failure.error_number;
-    EXPECT_NE(failure.location.find("NOSUCH\\MONTH.ANS"), std::string::npos) << failure.location;
-  }
-  EXPECT_EQ(error_number, 3);
+  testutil::FailureCapture capture([&](int) { daily_at_failure = Read(kDailyWorkFile); });
+  settings_.monthly_base = "NOSUCH\\MONTH";
+  auto failure = testutil::CatchRunFailure([&] { Generate(); });
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->error_number, 3);
+  EXPECT_NE(failure->location.find("NOSUCH\\MONTH.ANS"), std::string::npos) << failure->location;
   EXPECT_EQ(Body(Read("ALL.ASC")), std::vector<std::string>{PlainLine(Entry("Aa Aa", "05", 1))});
   ExpectPairEnds("ALL");
   EXPECT_FALSE(Exists(kCompleteWorkFile));
