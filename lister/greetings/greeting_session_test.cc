@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
-#include "console/fatal.h"
 #include "console/test_console.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -28,10 +27,6 @@ class GreetingSessionTest : public ::testing::Test {
  protected:
   GreetingSessionTest() : chdir_(dir_.path()) {
     console::StartTestConsole();
-    console::SetFailureHandlerForTesting([](int number, std::string_view location) {
-      throw std::runtime_error("runtime error " + std::to_string(number) + " at " +
-                               std::string(location));
-    });
     std::filesystem::create_directory(dir_.Join("base"));
     testutil::WriteFileBytes(dir_.Join("greet.txt"), "Many happy returns!\r\n");
     MakeBase(1);
@@ -61,12 +56,12 @@ class GreetingSessionTest : public ::testing::Test {
   GreetingSettings On() const { return {true, "greet.txt", "BASE\\", 7, "Sam Sysop"}; }
 
   size_t Headers() const { return std::filesystem::file_size(dir_.Join("base/msghdr.bbs")) / 187; }
-  ~GreetingSessionTest() override { console::SetFailureHandlerForTesting({}); }
 
   bool WorkFileExists() const { return std::filesystem::exists(dir_.Join("greetemp.bbs")); }
 
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_;
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(GreetingSessionTest, PostsWhileOnAndErasesItsWorkFileAtTheEnd) {

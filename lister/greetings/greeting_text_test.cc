@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "console/fatal.h"
 #include "console/test_console.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -35,22 +34,13 @@ std::string Record(const std::string& content) {
   return record;
 }
 
-struct Failure : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class GreetingTextTest : public ::testing::Test {
  protected:
-  GreetingTextTest() : chdir_(dir_.path()) {
-    console::StartTestConsole();
-    console::SetFailureHandlerForTesting([](int number, std::string_view location) {
-      throw Failure(std::to_string(number) + " " + std::string(location));
-    });
-  }
-  ~GreetingTextTest() override { console::SetFailureHandlerForTesting({}); }
+  GreetingTextTest() : chdir_(dir_.path()) { console::StartTestConsole(); }
 
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_;
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(GreetingTextTest, PacksTheGreetingFileIntoFullTextRecords) {

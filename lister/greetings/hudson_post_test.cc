@@ -5,25 +5,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "console/fatal.h"
 #include "console/test_console.h"
 #include "dos/clock.h"
 #include "dos/file.h"
 #include "lister/greetings/greeting_text.h"
+#include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
 namespace {
-
-struct Failure : std::runtime_error {
-  Failure(int n, std::string_view location)
-      : std::runtime_error(std::to_string(n) + " at " + std::string(location)), number(n) {}
-  int number;
-};
 
 void PutU16(std::string& bytes, size_t offset, uint16_t value) {
   bytes[offset] = static_cast<char>(value & 0xff);
@@ -120,8 +113,6 @@ class HudsonPostTest : public ::testing::Test {
  protected:
   HudsonPostTest() : chdir_(dir_.path()) {
     console::StartTestConsole();
-    console::SetFailureHandlerForTesting(
-        [](int number, std::string_view location) { throw Failure(number, location); });
     dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
     std::filesystem::create_directory(dir_.Join("base"));
     target_.message_dir = "BASE\\";
@@ -131,7 +122,6 @@ class HudsonPostTest : public ::testing::Test {
   ~HudsonPostTest() override {
     dos::SetWriteLimitForTesting(-1);
     dos::SetClockForTesting(std::nullopt);
-    console::SetFailureHandlerForTesting({});
   }
 
   // Prepares a greeting of one or two text records and returns "greetemp.bbs".
@@ -147,11 +137,10 @@ class HudsonPostTest : public ::testing::Test {
   PostResult Post(std::string_view display_name) { return PostGreeting(target_, display_name); }
   // The failure rule's number when posting to `display_name` ends the run; 0 when it returns.
   int NumberOfFailedPost(std::string_view display_name) {
-    try {
-      return Post(display_name).outcome == PostOutcome::kPosted ? 0 : -1;
-    } catch (const Failure& failure) {
-      return failure.number;
-    }
+    int result = -1;
+    auto failure = testutil::CatchRunFailure(
+        [&] { result = Post(display_name).outcome == PostOutcome::kPosted ? 0 : -1; });
+    return failure ? failure->error_number : result;
   }
 
   void MakeBase(const std::vector<Header>& headers, const std::string& text, const Info& info) {
@@ -191,6 +180,7 @@ class HudsonPostTest : public ::testing::Test {
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_;
   PostingTarget target_;
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(HudsonPostTest, AppendsTheGreetingAfterTheLastMessage) {
