@@ -2,29 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 
 #include "console/fatal.h"
 #include "console/test_console.h"
+#include "testutil/failure_capture.h"
 
 namespace console {
 namespace {
 
-struct RunFailed : std::runtime_error {
-  RunFailed(int number, std::string_view where)
-      : std::runtime_error(std::string(where)), error_number(number) {}
-  int error_number;
-};
-
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartTestConsole();
-    SetFailureHandlerForTesting(
-        [](int number, std::string_view where) { throw RunFailed(number, where); });
-  }
-  void TearDown() override { SetFailureHandlerForTesting({}); }
+  void SetUp() override { StartTestConsole(); }
+
+  testutil::FailureCapture failure_capture_;
 };
 
 TEST_F(ConsoleTest, StartsBlankInLightGreyOnBlackWithTheFullScreenWindow) {
@@ -251,24 +242,21 @@ TEST_F(ConsoleTest, ReadNumberFailsWith106OnNoNumberAndAtTheEndOfInput) {
   for (const Case& c : cases) {
     StartTestConsole();
     ScriptLines(c.lines);
-    try {
-      ReadNumberInput();
-      ADD_FAILURE() << c.name << ": no failure";
-    } catch (const RunFailed& failure) {
-      EXPECT_EQ(failure.error_number, 106) << c.name;
-    }
+    auto failure = testutil::CatchRunFailure([] { ReadNumberInput(); });
+    ASSERT_TRUE(failure) << c.name << ": no failure";
+    EXPECT_EQ(failure->error_number, 106) << c.name;
   }
 }
 
 TEST_F(ConsoleTest, FailRunWritesTheRuntimeErrorOnALineOfItsOwn) {
   Write("++ Working");
-  EXPECT_THROW(FailRun(2, "open C:\\RA\\USERS.BBS"), RunFailed);
+  EXPECT_THROW(FailRun(2, "open C:\\RA\\USERS.BBS"), testutil::RunFailure);
   EXPECT_EQ(ScreenRowTrimmed(1), "++ Working");
   EXPECT_EQ(ScreenRowTrimmed(2), "Runtime error 2 at open C:\\RA\\USERS.BBS.");
   EXPECT_EQ(ScreenCursorRow(), 3);
 
   StartTestConsole();
-  EXPECT_THROW(FailRun(101, "write KALVOALL.BD"), RunFailed);
+  EXPECT_THROW(FailRun(101, "write KALVOALL.BD"), testutil::RunFailure);
   EXPECT_EQ(ScreenRowTrimmed(1), "Runtime error 101 at write KALVOALL.BD.");
 }
 
