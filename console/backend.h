@@ -14,8 +14,13 @@ namespace console {
 // Shows the screen model. It observes every change of the model.
 class Renderer : public ScreenObserver {
  public:
-  // Input is awaited or the program pauses: show everything now.
+  // The program pauses, or a key of a line being typed was taken: show everything now.
   virtual void Flush(const Screen& screen);
+  // Input is about to be awaited (a key, or the first key of a line). Shows everything now.
+  virtual void BeforeInput(const Screen& screen);
+  // What the display shows is lost (the program was resumed, the window was resized, the
+  // operator asked with Ctrl-L): show the whole screen again.
+  virtual void Redraw(const Screen& screen);
   // The program ends: show everything still pending and give the display back. May be called
   // more than once.
   virtual void Finish(const Screen& screen);
@@ -31,7 +36,8 @@ class KeyInput {
  public:
   virtual ~KeyInput() = default;
   virtual bool LineMode() const = 0;
-  // A character 0..255, kNoCharacter or kEndOfInput. Only in key mode.
+  // A character 0..255, kNoCharacter, kEndOfInput, or kRedrawRequest when the screen must be
+  // drawn again before the wait goes on. Only in key mode.
   virtual int ReadKey() = 0;
   // The next line without its line end; nothing at the end of input. Only in line mode.
   virtual std::optional<std::string> ReadLine() = 0;
@@ -47,6 +53,10 @@ class SoundAndTime {
   virtual void Silence();
   virtual void Pause(int milliseconds);
 };
+
+// A result of KeyInput::ReadKey that is no key: the display lost its content while a key was
+// awaited.
+inline constexpr int kRedrawRequest = -3;
 
 struct Backend {
   std::unique_ptr<Renderer> renderer;

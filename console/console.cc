@@ -10,6 +10,8 @@
 namespace console {
 
 void Renderer::Flush(const Screen&) {}
+void Renderer::BeforeInput(const Screen& screen) { Flush(screen); }
+void Renderer::Redraw(const Screen&) {}
 void Renderer::Finish(const Screen&) {}
 void Renderer::Bell() {}
 void Renderer::BeforeOverlay(const Screen&) {}
@@ -27,6 +29,9 @@ inline constexpr uint8_t kDelete = 127;
 inline constexpr uint8_t kEscape = 27;
 inline constexpr uint8_t kCarriageReturn = 13;
 inline constexpr uint8_t kLineFeed = 10;
+inline constexpr uint8_t kLineKill = 21;   // Ctrl-U
+inline constexpr uint8_t kRedrawKey = 12;  // Ctrl-L
+inline constexpr uint8_t kFirstPrintable = 32;
 
 // Until a program starts a console, output goes into the model only and input is at its end.
 class ClosedInput : public KeyInput {
@@ -89,11 +94,26 @@ EditedLine ReadLineFromLines() {
   return {*line, false};
 }
 
+// The next key from key input, after drawing the screen again as often as that is asked for.
+// `before_wait` shows the screen before each wait.
+template <typename ShowScreen>
+int NextKey(ShowScreen before_wait) {
+  ConsoleState& state = State();
+  for (;;) {
+    before_wait();
+    const int key = state.backend.keys->ReadKey();
+    if (key != kRedrawRequest && key != kRedrawKey) return key;
+    state.backend.renderer->Redraw(state.screen);
+  }
+}
+
 EditedLine ReadLineFromKeys() {
   EditedLine line;
-  KeyInput& keys = *State().backend.keys;
+  Renderer& renderer = *State().backend.renderer;
+  // Each key's echo is on the display before the next key is awaited.
+  auto show_echo = [&renderer] { renderer.Flush(Model()); };
   for (;;) {
-    const int key = keys.ReadKey();
+    const int key = NextKey(show_echo);
     if (key == kEndOfInput) {
       line.end_of_input = true;
       break;
@@ -106,12 +126,13 @@ EditedLine ReadLineFromKeys() {
         line.text.pop_back();
         EraseEchoedChar();
       }
-    } else if (ch == kEscape) {
+    } else if (ch == kEscape || ch == kLineKill) {
       while (!line.text.empty()) {
         line.text.pop_back();
         EraseEchoedChar();
       }
-    } else if (line.text.size() < kMaxInputLength) {
+    } else if (ch >= kFirstPrintable && line.text.size() < kMaxInputLength) {
+      // Other control keys are not part of an answer.
       line.text.push_back(static_cast<char>(ch));
       WriteChar(ch);
     }
@@ -122,9 +143,9 @@ EditedLine ReadLineFromKeys() {
 
 // One line as the operator finished it, echoed and followed by a line end.
 EditedLine ReadEditedLine() {
-  Renderer& renderer = *State().backend.renderer;
-  renderer.Flush(Model());
-  return State().backend.keys->LineMode() ? ReadLineFromLines() : ReadLineFromKeys();
+  ConsoleState& state = State();
+  state.backend.renderer->BeforeInput(state.screen);
+  return state.backend.keys->LineMode() ? ReadLineFromLines() : ReadLineFromKeys();
 }
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
@@ -192,9 +213,11 @@ void WriteLine(std::string_view text) {
 
 int WaitKey() {
   ConsoleState& state = State();
-  state.backend.renderer->Flush(state.screen);
   KeyInput& keys = *state.backend.keys;
-  if (!keys.LineMode()) return keys.ReadKey();
+  if (!keys.LineMode()) {
+    return NextKey([&state] { state.backend.renderer->BeforeInput(state.screen); });
+  }
+  state.backend.renderer->BeforeInput(state.screen);
   std::optional<std::string> line = keys.ReadLine();
   if (!line) return kEndOfInput;
   return line->empty() ? kCarriageReturn : static_cast<uint8_t>((*line)[0]);

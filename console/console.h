@@ -66,14 +66,19 @@ void WriteLine(std::string_view text = {});
 inline constexpr int kNoCharacter = -1;  // a key that delivers no character (cursor, function keys)
 inline constexpr int kEndOfInput = -2;   // standard input is closed or at its end
 
+// Every wait for input first shows the screen as it stands. Keys from a terminal are code page
+// 437 (characters typed on a UTF-8 terminal are decoded; one with no such form is "?"), and
+// Ctrl-L while a key is awaited draws the whole screen again and is no key.
+
 // Waits for one key and returns its character (0..255), with no echo; kNoCharacter for keys
 // that deliver none; kEndOfInput at the end of input. With line input (standard input not a
 // terminal) it takes a whole line and returns its first character, CR (13) for an empty line.
 int WaitKey();
 
-// An echoed line that the operator edits (Backspace removes the last character, Esc all of
-// them, Enter ends). At most 126 characters are taken; the result is cut to `capacity`, without
-// the line end. The end of input gives the line typed so far (empty when nothing).
+// An echoed line that the operator edits (Backspace removes the last character, Esc and Ctrl-U
+// all of them, Enter ends; other control keys are not taken), each key's echo shown before the
+// next key is awaited. At most 126 characters are taken; the result is cut to `capacity`,
+// without the line end. The end of input gives the line typed so far (empty when nothing).
 std::string ReadLineInput(int capacity);
 // Reads a line as above and returns its first character, CR (13) for an empty line and at the
 // end of input.

@@ -1,12 +1,15 @@
 // The console's host side on a POSIX system: picks the back end, puts the terminal into raw
 // mode, reads keys and lines from standard input, writes to standard output, and gives the
 // terminal its modes back on every way out.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -29,8 +32,13 @@ inline constexpr int kPutsPerClockCheck = 64;
 
 // State that the signal handlers read; set up before the handlers are installed.
 struct termios saved_modes;
+struct termios raw_modes;
 volatile sig_atomic_t raw_mode_on = 0;
 volatile sig_atomic_t terminal_output = 0;
+// Set by a signal after which the terminal's content is lost (resumed, resized); the key
+// reader wakes through the pipe, and the screen is drawn again outside the handler.
+volatile sig_atomic_t redraw_due = 0;
+int wake_pipe[2] = {-1, -1};
 
 int64_t NowMs() {
   timespec now{};
@@ -68,12 +76,61 @@ void OnTerminatingSignal(int signal_number) {
   raise(signal_number);
 }
 
-void InstallSignalHandlers() {
+// Async-signal-safe: a flag and a write into a pipe that never blocks.
+void RequestRedraw() {
+  redraw_due = 1;
+  if (wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
+  }
+}
+
+void OnRedrawSignal(int) {
+  const int saved_errno = errno;
+  RequestRedraw();
+  errno = saved_errno;
+}
+
+void InstallHandler(int signal_number, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Ctrl-Z: the terminal gets its modes back, then the program stops as it would without the
+// handler. When it goes on, raw mode is taken again and the screen is to be drawn again.
+void OnSuspend(int signal_number) {
+  const int saved_errno = errno;
+  const bool was_raw = raw_mode_on != 0;
+  RestoreTerminalModes();
+  signal(signal_number, SIG_DFL);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, signal_number);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);
+  raise(signal_number);
+  // Stopped here until continued.
+  InstallHandler(signal_number, OnSuspend);
+  if (was_raw && tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_modes) == 0) raw_mode_on = 1;
+  RequestRedraw();
+  errno = saved_errno;
+}
+
+void InstallSignalHandlers(bool terminal) {
   struct sigaction action {};
   action.sa_handler = OnTerminatingSignal;
   sigemptyset(&action.sa_mask);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
     sigaction(signal_number, &action, nullptr);
+  if (!terminal) return;
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    wake_pipe[0] = wake_pipe[1] = -1;
+  }
+  InstallHandler(SIGTSTP, OnSuspend);
+  InstallHandler(SIGCONT, OnRedrawSignal);
+  InstallHandler(SIGWINCH, OnRedrawSignal);
 }
 
 void FinishAtExit() { FinishConsole(); }
@@ -97,13 +154,20 @@ class TerminalOutputRenderer : public Renderer {
   }
 
   void Flush(const Screen& screen) override {
+    if (redraw_due != 0) ForgetTheView();
     RenderChanges(view_, screen, pending_);
     WriteAll(STDOUT_FILENO, pending_);
     pending_.clear();
     pacer_.Flushed(NowMs());
   }
 
+  void Redraw(const Screen& screen) override {
+    ForgetTheView();
+    Flush(screen);
+  }
+
   void Finish(const Screen& screen) override {
+    if (redraw_due != 0) ForgetTheView();
     RenderChanges(view_, screen, pending_);
     pending_ += TerminalEndBytes();
     WriteAll(STDOUT_FILENO, pending_);
@@ -114,6 +178,13 @@ class TerminalOutputRenderer : public Renderer {
   void Bell() override { pending_.push_back('\a'); }
 
  private:
+  // The terminal's content is unknown: the next frame clears it and draws every cell.
+  void ForgetTheView() {
+    redraw_due = 0;
+    view_ = TerminalView{};
+    pending_ += TerminalStartBytes();
+  }
+
   TerminalView view_;
   std::string pending_;
   FlushPacer pacer_;
@@ -138,6 +209,7 @@ class RawKeys : public KeyInput {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);  // ISIG stays: Ctrl-C works
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    raw_modes = raw;
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) raw_mode_on = 1;
   }
 
@@ -145,6 +217,10 @@ class RawKeys : public KeyInput {
 
   int ReadKey() override {
     while (keys_.empty()) {
+      if (redraw_due != 0) {
+        redraw_due = 0;
+        return kRedrawRequest;
+      }
       if (at_end_) return kEndOfInput;
       ReadMore();
     }
@@ -160,15 +236,26 @@ class RawKeys : public KeyInput {
  private:
   void Take(const std::vector<int>& keys) { keys_.insert(keys_.end(), keys.begin(), keys.end()); }
 
+  // Waits for a byte, for the rest of a sequence at most kEscapeWaitMs, and for a redraw
+  // request.
   void ReadMore() {
+    pollfd ready[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    int timeout_ms = -1;
     if (KeyPending(decoder_)) {
-      pollfd input{STDIN_FILENO, POLLIN, 0};
       const int waited = static_cast<int>(NowMs() - last_byte_ms_);
-      const int ready = poll(&input, 1, std::max(0, kEscapeWaitMs + 1 - waited));
-      if (ready == 0) {
-        Take(KeyTimeout(decoder_, static_cast<int>(NowMs() - last_byte_ms_)));
-        return;
+      timeout_ms = std::max(0, kEscapeWaitMs + 1 - waited);
+    }
+    const int ready_count = poll(ready, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+    if (ready_count < 0) return;  // a signal: the caller looks at the redraw flag
+    if (ready_count == 0) {
+      Take(KeyTimeout(decoder_, static_cast<int>(NowMs() - last_byte_ms_)));
+      return;
+    }
+    if (wake_pipe[0] >= 0 && (ready[1].revents & POLLIN) != 0) {
+      char drained[64];
+      while (read(wake_pipe[0], drained, sizeof drained) > 0) {
       }
+      if ((ready[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return;
     }
     uint8_t byte = 0;
     const ssize_t count = read(STDIN_FILENO, &byte, 1);
@@ -218,21 +305,36 @@ class PipedLines : public KeyInput {
   size_t next_ = 0;
 };
 
+// A terminal too small for the 80 x 25 screen garbles every frame: it gets the plain log, and
+// standard error says why. A terminal that tells no size is taken to be large enough.
+bool TerminalTooSmall() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return false;
+  }
+  if (size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows) return false;
+  const std::string note = std::string(program_invocation_short_name) + ": the terminal is " +
+                           std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
+                           ", smaller than 80 x 25: writing the plain log instead\n";
+  WriteAll(STDERR_FILENO, note);
+  return true;
+}
+
 }  // namespace
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void StartConsole() {
-  const bool terminal_out = OutputIsTerminal();
   const bool terminal_in = InputIsTerminal();
+  const bool terminal_out = OutputIsTerminal() && !TerminalTooSmall();
   Backend backend;
   if (terminal_out) {
     backend.renderer = std::make_unique<TerminalOutputRenderer>();
     backend.sound = std::make_unique<TerminalSound>();
   } else {
     backend.renderer = std::make_unique<LogRenderer>(
-        [](std::string_view lines) { WriteAll(STDOUT_FILENO, lines); });
+        [](std::string_view lines) { WriteAll(STDOUT_FILENO, lines); }, terminal_in);
     backend.sound = std::make_unique<SoundAndTime>();
   }
   if (terminal_in) {
@@ -241,7 +343,7 @@ void StartConsole() {
     backend.keys = std::make_unique<PipedLines>();
   }
   InstallBackend(std::move(backend));
-  InstallSignalHandlers();
+  InstallSignalHandlers(terminal_in || terminal_out);
   static bool exit_hook = false;
   if (!exit_hook) {
     std::atexit(FinishAtExit);

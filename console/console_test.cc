@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "console/backend.h"
 #include "console/fatal.h"
+#include "console/screen.h"
 #include "console/test_console.h"
 #include "testutil/failure_capture.h"
 
@@ -148,6 +154,10 @@ TEST_F(ConsoleTest, LineInputEditsWithBackspaceDeleteAndEsc) {
       {"backspace", {'a', 'b', 'c', 8, 'd', 13}, "abd"},
       {"delete", {'a', 'b', 127, 127, 127, 'z', 13}, "z"},
       {"esc", {'a', 'b', 27, 'c', 13}, "c"},
+      {"ctrl-u", {'a', 'b', 21, 'c', 13}, "c"},
+      {"other control keys are not taken", {'a', 1, 9, 0, 26, 'b', 13}, "ab"},
+      {"ctrl-l is no key", {'a', 12, 'b', 13}, "ab"},
+      {"code page 437 letters", {'C', 'a', 'f', 0x82, 8, 0x82, 13}, "Caf\x82"},
       {"line feed ends", {'x', 10, 'y', 13}, "x"},
       {"keys without a character", {'a', kNoCharacter, 'b', 13}, "ab"},
       {"end of input", {'p', 'q'}, "pq"},
@@ -163,6 +173,61 @@ TEST_F(ConsoleTest, LineInputEditsWithBackspaceDeleteAndEsc) {
     EXPECT_EQ(ScreenCursorRow(), 2) << c.name;
     EXPECT_EQ(ScreenCursorColumn(), 1) << c.name;
   }
+}
+
+// A back end that remembers what the display showed each time a key was awaited.
+class WatchedDisplay : public Renderer {
+ public:
+  void Flush(const Screen& screen) override { shown = RowOne(screen); }
+  void Redraw(const Screen& screen) override {
+    ++redraws;
+    shown = RowOne(screen);
+  }
+  static std::string RowOne(const Screen& screen) {
+    std::string row;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      row.push_back(static_cast<char>(CellAt(screen, column, 1).ch));
+    }
+    row.erase(row.find_last_not_of(' ') + 1);
+    return row;
+  }
+  std::string shown;
+  int redraws = 0;
+};
+
+class WatchingKeys : public KeyInput {
+ public:
+  WatchingKeys(std::vector<int> keys, const WatchedDisplay& display)
+      : keys_(std::move(keys)), display_(display) {}
+  bool LineMode() const override { return false; }
+  int ReadKey() override {
+    shown_at_each_key.push_back(display_.shown);
+    if (next_ == keys_.size()) return kEndOfInput;
+    return keys_[next_++];
+  }
+  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::vector<std::string> shown_at_each_key;
+
+ private:
+  std::vector<int> keys_;
+  size_t next_ = 0;
+  const WatchedDisplay& display_;
+};
+
+TEST_F(ConsoleTest, EveryKeysEffectIsShownBeforeTheNextKeyIsAwaited) {
+  auto display = std::make_unique<WatchedDisplay>();
+  auto keys = std::make_unique<WatchingKeys>(
+      std::vector<int>{'a', 'b', 8, 'c', 27, 'd', 'e', 21, 'f', kRedrawRequest, 12, 13}, *display);
+  const WatchedDisplay& shown = *display;
+  const WatchingKeys& watched = *keys;
+  InstallBackend(Backend{std::move(display), std::move(keys), std::make_unique<SoundAndTime>()});
+  Write("> ");
+  EXPECT_EQ(ReadLineInput(255), "f");
+  const std::vector<std::string> expected = {">",   "> a",  "> ab", "> a", "> ac", ">",
+                                             "> d", "> de", ">",    "> f", "> f",  "> f"};
+  EXPECT_EQ(watched.shown_at_each_key, expected);
+  EXPECT_EQ(shown.redraws, 2) << "a redraw request and Ctrl-L";
+  StartTestConsole();
 }
 
 TEST_F(ConsoleTest, BackspaceRubsOutAcrossAWrappedEcho) {
@@ -202,7 +267,7 @@ TEST_F(ConsoleTest, LineModeEchoesEachLineAndEndsWithEmptyLines) {
 }
 
 TEST_F(ConsoleTest, WaitKeyReturnsKeysOrTheFirstCharacterOfALine) {
-  ScriptKeys({'q', kNoCharacter, 27});
+  ScriptKeys({'q', 12, kNoCharacter, 27});  // Ctrl-L redraws and is no key
   EXPECT_EQ(WaitKey(), 'q');
   EXPECT_EQ(WaitKey(), kNoCharacter);
   EXPECT_EQ(WaitKey(), 27);

@@ -7,7 +7,8 @@
 
 namespace console {
 
-LogRenderer::LogRenderer(std::function<void(std::string_view)> sink) : sink_(std::move(sink)) {
+LogRenderer::LogRenderer(std::function<void(std::string_view)> sink, bool keyboard_input)
+    : sink_(std::move(sink)), keyboard_input_(keyboard_input) {
   for (RowState& state : rows_) state.logged.fill(kBlank);
 }
 
@@ -75,6 +76,10 @@ void LogRenderer::BeforeClear(const Screen& screen) {
 void LogRenderer::Finish(const Screen& screen) { LogPendingRows(screen); }
 
 void LogRenderer::BeforeOverlay(const Screen& screen) { LogPendingRows(screen); }
+
+void LogRenderer::BeforeInput(const Screen& screen) {
+  if (keyboard_input_) LogPendingRows(screen);
+}
 
 void LogRenderer::LogPendingRows(const Screen& screen) {
   quiet_row = 0;

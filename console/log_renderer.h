@@ -7,6 +7,9 @@
 // - before a framed box is drawn over the screen, and before a cell holding content not yet
 //   logged is drawn over from another row than the one last written (the cursor has left it),
 //   every pending row is logged, top to bottom;
+// - before input is awaited from an operator at a keyboard, every pending row, so that the
+//   question shows before the answer is typed (input from a pipe is not waited on, and the
+//   prompt is logged with its answer on one line);
 // - at the end, every row not yet logged.
 // A row is pending when it was written to or a line end left it since it was last logged. Rows
 // are logged with trailing blanks trimmed; a row that was logged before and then partly redrawn
@@ -31,7 +34,8 @@ namespace console {
 class LogRenderer : public Renderer {
  public:
   // `sink` receives finished log lines (UTF-8, each ending in "\n"), several at a time.
-  explicit LogRenderer(std::function<void(std::string_view)> sink);
+  // `keyboard_input`: the keys come from an operator, who must see each question first.
+  explicit LogRenderer(std::function<void(std::string_view)> sink, bool keyboard_input = false);
 
   void BeforePut(const Screen& screen, int column, int row, uint8_t ch) override;
   void BeforeScroll(const Screen& screen) override;
@@ -39,6 +43,7 @@ class LogRenderer : public Renderer {
   void BeforeLineEnd(const Screen& screen, int row) override;
   void Finish(const Screen& screen) override;
   void BeforeOverlay(const Screen& screen) override;
+  void BeforeInput(const Screen& screen) override;
 
  private:
   struct RowState {
@@ -53,6 +58,7 @@ class LogRenderer : public Renderer {
   void AppendRow(const Screen& screen, int row, std::string& out);
 
   std::function<void(std::string_view)> sink_;
+  bool keyboard_input_ = false;
   std::array<RowState, kScreenRows> rows_{};
   int last_put_row_ = 0;
 };

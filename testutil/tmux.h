@@ -118,6 +118,51 @@ class TmuxSession {
     }
   }
 
+  // Waits until some row of the screen is `text` exactly (trailing blanks aside).
+  bool WaitForRow(const std::string& text, std::chrono::milliseconds timeout) const {
+    std::string wanted = text;
+    wanted.erase(wanted.find_last_not_of(' ') + 1);
+    return WaitUntil(
+        [&wanted](const std::vector<std::string>& screen) {
+          for (const std::string& row : screen) {
+            if (row == wanted) return true;
+          }
+          return false;
+        },
+        timeout);
+  }
+
+  // Waits until the screen is `rows` exactly.
+  bool WaitForScreen(const std::vector<std::string>& rows,
+                     std::chrono::milliseconds timeout) const {
+    return WaitUntil([&rows](const std::vector<std::string>& screen) { return screen == rows; },
+                     timeout);
+  }
+
+  // Waits until `done` holds for the captured screen.
+  template <typename Predicate>
+  bool WaitUntil(Predicate done, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+      if (done(Capture())) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Resizes the window, as an operator dragging its corner would.
+  void Resize(int columns, int rows) const {
+    RunCommand(Tmux() + " resize-window -t main -x " + std::to_string(columns) + " -y " +
+               std::to_string(rows));
+  }
+
+  // Writes bytes straight to the pane's terminal, as another program sharing it would.
+  void WriteToTerminal(const std::string& bytes) const {
+    std::string tty = RunCommand(Tmux() + " display-message -p -t main '#{pane_tty}'").output;
+    while (!tty.empty() && tty.back() == '\n') tty.pop_back();
+    RunCommand("printf '%s' " + ShellQuote(bytes) + " > " + ShellQuote(tty));
+  }
+
   // Waits for the program to end and returns its exit status.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
