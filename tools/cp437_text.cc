@@ -12,6 +12,7 @@ constexpr char kLf = '\n';
 constexpr char kTab = '\t';
 constexpr char kEsc = 27;
 constexpr char kEndOfText = 26;
+constexpr char kFormFeed = 12;
 
 }  // namespace
 
@@ -23,6 +24,10 @@ std::string Cp437TextToUtf8(std::string_view bytes) {
     if (ch == kEndOfText) break;
     if (ch == kCr) {
       if (i + 1 < bytes.size() && bytes[i + 1] == kLf) ++i;
+      out += kLf;
+    } else if (ch == kFormFeed) {
+      // A page break is an empty line of its own.
+      if (!out.empty() && out.back() != kLf) out += kLf;
       out += kLf;
     } else if (ch == kLf || ch == kTab || ch == kEsc) {
       out += ch;

@@ -8,8 +8,9 @@
 namespace tools {
 
 // Every byte becomes the glyph the PC shows for it, except: CR LF and a lone CR become one LF,
-// LF and tab stay, ESC stays (so the colour sequences of an ANSI file take effect), and a
-// byte 26 ends the text, as it does for DOS.
+// LF and tab stay, ESC stays (so the colour sequences of an ANSI file take effect), a form feed
+// (the page break a listing starts with) becomes an empty line of its own, and a byte 26 ends
+// the text, as it does for DOS.
 std::string Cp437TextToUtf8(std::string_view bytes);
 
 }  // namespace tools

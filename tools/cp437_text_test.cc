@@ -22,6 +22,8 @@ TEST(Cp437Text, LineEndsColoursAndPcCharacters) {
       {"colour sequences pass", "\x1B[1;33;40mHi", "\x1B[1;33;40mHi"},
       {"control bytes show their pictures", std::string("\x01\x00", 2), "☺ "},
       {"byte 26 ends the text", "shown\x1Anot shown", "shown"},
+      {"a leading form feed is a page break", "\x0C\x1B[0mTitle\r\n", "\n\x1B[0mTitle\n"},
+      {"a form feed inside a line breaks it", "one\x0Ctwo\r\n\x0C", "one\n\ntwo\n\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437TextToUtf8(c.bytes), c.utf8) << c.what;
