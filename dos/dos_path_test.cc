@@ -22,10 +22,10 @@ class FakeHost : public HostView {
     return found->second;
   }
   bool Exists(const std::string& path) const override {
-    return directories.count(Resolve(path)) > 0 || files.count(Resolve(path)) > 0;
+    return directories.contains(Resolve(path)) || files.contains(Resolve(path));
   }
   bool IsDirectory(const std::string& path) const override {
-    return directories.count(Resolve(path)) > 0;
+    return directories.contains(Resolve(path));
   }
   std::vector<std::string> ListDirectory(const std::string& path) const override {
     ++listings;

@@ -141,7 +141,8 @@ void EditSchemeSlot(ColorNumbers& scheme, int key) {
   *slot = console::ReadLineInput(kColorTextCapacity);
 }
 
-void EditColorScheme(ColorNumbers& scheme, std::string bbs_name, std::string sysop_name) {
+void EditColorScheme(ColorNumbers& scheme, const std::string& bbs_name,
+                     const std::string& sysop_name) {
   LoadPresetScheme(scheme, 'D');
   for (;;) {
     ShowSchemeSample(scheme, bbs_name, sysop_name);

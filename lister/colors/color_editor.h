@@ -11,7 +11,8 @@ namespace lister {
 
 // Runs the editor until Q (or the end of input); `scheme` then holds the chosen colour number
 // texts. Leaves the window (1, 22)-(80, 24) in yellow on black.
-void EditColorScheme(ColorNumbers& scheme, std::string bbs_name, std::string sysop_name);
+void EditColorScheme(ColorNumbers& scheme, const std::string& bbs_name,
+                     const std::string& sysop_name);
 
 // "D", "W", "S", "U", "F" load a preset; any other character changes nothing.
 void LoadPresetScheme(ColorNumbers& scheme, int key);

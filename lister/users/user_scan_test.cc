@@ -56,6 +56,7 @@ std::vector<BirthdayEntry> ReadWorkFile(const std::string& path) {
 
 std::vector<std::string> Names(const std::vector<BirthdayEntry>& entries) {
   std::vector<std::string> names;
+  names.reserve(entries.size());
   for (const BirthdayEntry& entry : entries) names.push_back(entry.display_name);
   return names;
 }
