@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "testutil/run_program.h"
 #include "testutil/temp_dir.h"
@@ -35,8 +38,10 @@ struct Board {
 std::string Tool(const std::string& name) { return testutil::BuildDir() + "/tools/" + name; }
 std::string Talviren() { return testutil::BuildDir() + "/lister/run/talviren"; }
 
-void MakeBoard(const Board& board) {
-  auto made = testutil::RunProgram({Tool("sampleboard"), board.dir}, ".");
+void MakeBoard(const Board& board, const std::vector<std::string>& options = {}) {
+  std::vector<std::string> argv = {Tool("sampleboard"), board.dir};
+  argv.insert(argv.end(), options.begin(), options.end());
+  auto made = testutil::RunProgram(argv, ".");
   ASSERT_EQ(made.exit_status, 0) << made.output;
 }
 
@@ -52,10 +57,15 @@ struct BaseSnapshot {
   std::string text, headers, index, to_index;
 };
 
+// A FIFO or device is not read: reading it would wait, or never end.
+std::string ReadIfRegular(const std::string& path) {
+  return fs::is_regular_file(fs::symlink_status(path)) ? ReadFileBytes(path) : "";
+}
+
 BaseSnapshot Snapshot(const Board& board) {
   return {
-      ReadFileBytes(board.base_file("MSGTXT.BBS")), ReadFileBytes(board.base_file("MSGHDR.BBS")),
-      ReadFileBytes(board.base_file("MSGIDX.BBS")), ReadFileBytes(board.base_file("MSGTOIDX.BBS"))};
+      ReadIfRegular(board.base_file("MSGTXT.BBS")), ReadIfRegular(board.base_file("MSGHDR.BBS")),
+      ReadIfRegular(board.base_file("MSGIDX.BBS")), ReadIfRegular(board.base_file("MSGTOIDX.BBS"))};
 }
 
 bool StartsWithWhole(const std::string& after, const std::string& before, size_t record) {
@@ -67,7 +77,11 @@ bool StartsWithWhole(const std::string& after, const std::string& before, size_t
 // and the reader's consistency check passes.
 void ExpectBaseSound(const Board& board, const BaseSnapshot& before, const std::string& row) {
   BaseSnapshot after = Snapshot(board);
-  if (after.headers == before.headers && after.text == before.text) return;
+  if (after.headers == before.headers && after.text == before.text) {
+    EXPECT_EQ(after.index, before.index) << row;
+    EXPECT_EQ(after.to_index, before.to_index) << row;
+    return;
+  }
   EXPECT_TRUE(StartsWithWhole(after.headers, before.headers, kHeaderBytes)) << row;
   EXPECT_TRUE(StartsWithWhole(after.text, before.text, kTextRecordBytes)) << row;
   EXPECT_TRUE(StartsWithWhole(after.index, before.index, 3)) << row;
@@ -268,6 +282,378 @@ TEST(DamagedBoard, InterruptDuringALongSortRestoresTheTerminal) {
                                  " display-message -p -t main '#{cursor_flag}'")
                 .output,
             "1\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hostile files, paths and records: special files of the board's names, paths that climb
+// above a drive, work files that are symlinks, user names holding terminal controls.
+
+constexpr int kRowTimeLimitSeconds = 20;
+constexpr int kUserRecordBytes = 1016;
+
+testutil::ProgramResult RunIn(const Board& board, const std::vector<std::string>& argv) {
+  return testutil::RunProgram(argv, board.dir, {{"TALVIREN_DRIVE_C", board.dir}}, {},
+                              kRowTimeLimitSeconds);
+}
+
+testutil::ProgramResult RunTalvirenOn(const Board& board) { return RunIn(board, {Talviren()}); }
+
+void ExpectEndedInTime(const testutil::ProgramResult& result, const std::string& row) {
+  EXPECT_FALSE(result.timed_out) << row;
+  EXPECT_EQ(result.signal, 0) << row;
+  EXPECT_FALSE(result.group_left_behind) << row;
+}
+
+std::string TodaysBirthDate() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  auto two_digits = [](int value) {
+    return std::string(1, static_cast<char>('0' + value / 10)) +
+           static_cast<char>('0' + value % 10);
+  };
+  return two_digits(local.tm_mon + 1) + "-" + two_digits(local.tm_mday) + "-70";
+}
+
+// A user record: the name at 0 and the birth date at 896 as counted strings, the group at 485.
+std::string UserRecord(const std::string& name, const std::string& birth_date, int group) {
+  std::string record(kUserRecordBytes, '\0');
+  record[0] = static_cast<char>(name.size());
+  record.replace(1, name.size(), name);
+  record[485] = static_cast<char>(group & 0xff);
+  record[486] = static_cast<char>(group >> 8);
+  record[896] = static_cast<char>(birth_date.size());
+  record.replace(897, birth_date.size(), birth_date);
+  return record;
+}
+
+void AddUser(const Board& board, const std::string& record) {
+  WriteFileBytes(board.users(), ReadFileBytes(board.users()) + record);
+}
+
+// Sets configuration lines (the file's CR LF line ends kept), replacing the line of each key.
+void Configure(const Board& board, const std::map<std::string, std::string>& values) {
+  std::string config;
+  std::string old = ReadFileBytes(board.config());
+  for (size_t start = 0; start < old.size();) {
+    size_t end = old.find("\r\n", start);
+    if (end == std::string::npos) end = old.size();
+    std::string line = old.substr(start, end - start);
+    auto found = values.find(line.substr(0, line.find('=')));
+    config += (found != values.end() ? found->first + "=" + found->second : line) + "\r\n";
+    start = end + 2;
+  }
+  WriteFileBytes(board.config(), config);
+}
+
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file()) files[entry.path().string()] = ReadFileBytes(entry.path());
+  }
+  return files;
+}
+
+std::vector<std::string> ListingNames() {
+  std::vector<std::string> names;
+  for (const char* base : {"ALLBIRTH", "MONTHBIR", "TODAYBIR"}) {
+    for (const char* ext : {".ANS", ".ASC"}) names.push_back(std::string(base) + ext);
+  }
+  return names;
+}
+
+// With descriptor 1 (and 0) closed at the start, the run's log goes nowhere: the files it
+// writes are those of a run with the descriptors open, byte for byte. The board is big enough
+// for the log to be written out while the listings are open.
+TEST(DamagedBoard, ClosedStandardDescriptorsKeepTheLogOutOfTheFiles) {
+  const std::vector<std::string> board_options = {"--users", "5000", "--seed", "2"};
+  testutil::TempDir temp;
+  Board reference{temp.Join("reference")};
+  MakeBoard(reference, board_options);
+  auto normal = RunTalvirenOn(reference);
+  ASSERT_EQ(normal.exit_status, 0) << normal.output;
+
+  struct Case {
+    const char* what;
+    const char* redirection;
+  };
+  const Case cases[] = {{"stdout closed", ">&-"}, {"stdout and stdin closed", ">&- <&-"}};
+  for (const Case& c : cases) {
+    Board board{temp.Join(c.what)};
+    MakeBoard(board, board_options);
+    BaseSnapshot before = Snapshot(board);
+    std::string users_before = ReadFileBytes(board.users());
+    auto result =
+        RunIn(board, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirection, Talviren()});
+    ExpectEndedInTime(result, c.what);
+    EXPECT_EQ(result.exit_status, 0) << c.what << "\n" << result.output;
+    for (const std::string& name : ListingNames()) {
+      EXPECT_EQ(ReadFileBytes(board.listings() + "/" + name),
+                ReadFileBytes(reference.listings() + "/" + name))
+          << c.what << ": " << name;
+    }
+    for (const auto& [path, bytes] : FilesUnder(board.dir)) {
+      EXPECT_EQ(bytes.find("Please Wait.."), std::string::npos) << c.what << ": " << path;
+    }
+    for (const char* work : {"kalvoall.bd", "kalvo.dat", "kalvoday.bd", "greetemp.bbs"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(board.dir + "/" + work)))
+          << c.what << ": " << work;
+    }
+    EXPECT_EQ(ReadFileBytes(board.users()), users_before) << c.what;
+    EXPECT_EQ(Snapshot(board).headers.size(), Snapshot(reference).headers.size()) << c.what;
+    ExpectBaseSound(board, before, c.what);
+  }
+}
+
+enum class Special { kFifo, kZeroDevice };
+
+void MakeSpecial(const std::string& path, Special kind) {
+  fs::remove(path);
+  if (kind == Special::kFifo) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << path;
+  } else {
+    fs::create_symlink("/dev/zero", path);
+  }
+}
+
+// A FIFO under a board file's name would stop an open that waits for a writer; /dev/zero never
+// ends. Either counts as a file that cannot be opened.
+TEST(DamagedBoard, AFifoOrDeviceUnderABoardFilesNameIsAFileThatCannotBeOpened) {
+  struct Case {
+    const char* what;
+    const char* file;  // in the board's directory
+    Special kind;
+    int exit_status;
+    const char* message;
+    bool listings_written;
+  };
+  const Case cases[] = {
+      {"USERS.BBS as a FIFO", "RA/USERS.BBS", Special::kFifo, 0,
+       "++ USERS.BBS userfile not found in: C:\\RA\\", false},
+      {"USERS.BBS as /dev/zero", "RA/USERS.BBS", Special::kZeroDevice, 0,
+       "++ USERS.BBS userfile not found in: C:\\RA\\", false},
+      {"the greeting file as a FIFO", "RA/HAPPY.TXT", Special::kFifo, 0,
+       "!! Birthday Messages will NOT be sent!", true},
+      {"the greeting file as /dev/zero", "RA/HAPPY.TXT", Special::kZeroDevice, 0,
+       "!! Birthday Messages will NOT be sent!", true},
+      {"MSGHDR.BBS as a FIFO", "RA/MSGBASE/MSGHDR.BBS", Special::kFifo, 5,
+       "Runtime error 5 at open C:\\RA\\MSGBASE\\msghdr.bbs.", false},
+      {"MSGHDR.BBS as /dev/zero", "RA/MSGBASE/MSGHDR.BBS", Special::kZeroDevice, 5,
+       "Runtime error 5 at open C:\\RA\\MSGBASE\\msghdr.bbs.", false},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir temp;
+    Board board{temp.path()};
+    MakeBoard(board);
+    for (const std::string& name : ListingNames()) fs::remove(board.listings() + "/" + name);
+    MakeSpecial(board.dir + "/" + c.file, c.kind);
+    std::string users_before = ReadIfRegular(board.users());
+    BaseSnapshot base_before = Snapshot(board);
+
+    auto result = RunTalvirenOn(board);
+
+    ExpectEndedInTime(result, c.what);
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_EQ(fs::exists(board.listings() + "/ALLBIRTH.ASC"), c.listings_written) << c.what;
+    EXPECT_EQ(ReadIfRegular(board.users()), users_before) << c.what;
+    EXPECT_EQ(fs::is_regular_file(fs::symlink_status(board.dir + "/" + c.file)), false) << c.what;
+    if (std::string(c.file).find("MSGHDR") != std::string::npos) {
+      // With no regular header file the base has no consistent form to check: the rest of it
+      // must be exactly as it was.
+      BaseSnapshot after = Snapshot(board);
+      EXPECT_EQ(after.text, base_before.text) << c.what;
+      EXPECT_EQ(after.index, base_before.index) << c.what;
+      EXPECT_EQ(after.to_index, base_before.to_index) << c.what;
+    } else {
+      ExpectBaseSound(board, base_before, c.what);
+    }
+  }
+}
+
+// The drive's host directory is the board; beside it stands a copy of the board's RA directory
+// (with an empty user file) that a path climbing above the drive would reach.
+TEST(DamagedBoard, PathsThatClimbAboveTheDriveStayOnIt) {
+  struct Case {
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"USER_PATH", "C:\\..\\..\\RA"},
+      {"TOTAL_LIST", "C:\\..\\..\\..\\RA\\TXTFILES\\ALLBIRTH"},
+      {"MONTH_DAY", "C:..\\RA\\TXTFILES\\MONTHBIR"},
+      {"MESSAGE_PATH", "C:\\..\\..\\RA\\MSGBASE"},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir temp;
+    Board board{temp.Join("drive")};
+    MakeBoard(board);
+    for (const std::string& name : ListingNames()) fs::remove(board.listings() + "/" + name);
+    fs::copy(board.dir + "/RA", temp.Join("RA"), fs::copy_options::recursive);
+    WriteFileBytes(temp.Join("RA/USERS.BBS"), "");
+    const std::map<std::string, std::string> outside_before = FilesUnder(temp.Join("RA"));
+    Configure(board, {{c.key, c.value}});
+    BaseSnapshot base_before = Snapshot(board);
+
+    auto result = RunTalvirenOn(board);
+
+    ExpectEndedInTime(result, c.key);
+    EXPECT_EQ(result.exit_status, 0) << c.key << "\n" << result.output;
+    EXPECT_NE(result.output.find(".. Done .."), std::string::npos) << c.key << "\n"
+                                                                   << result.output;
+    EXPECT_TRUE(FilesUnder(temp.Join("RA")) == outside_before) << c.key;
+    for (const std::string& name : ListingNames()) {
+      EXPECT_TRUE(fs::exists(board.listings() + "/" + name)) << c.key << ": " << name;
+    }
+    EXPECT_GT(Snapshot(board).headers.size(), base_before.headers.size()) << c.key;
+    ExpectBaseSound(board, base_before, c.key);
+  }
+}
+
+// The work files are the program's own: a symlink of such a name is replaced, never written
+// through. A listing file is another matter: the sysop may link it elsewhere on purpose.
+TEST(DamagedBoard, WorkFileSymlinksAreReplacedAndListingSymlinksFollowed) {
+  for (const char* work : {"kalvoall.bd", "kalvo.dat", "kalvoday.bd", "greetemp.bbs"}) {
+    testutil::TempDir temp;
+    Board board{temp.Join("board")};
+    MakeBoard(board);
+    WriteFileBytes(temp.Join("target"), "not to be touched");
+    fs::create_symlink(temp.Join("target"), board.dir + "/" + work);
+    fs::remove(board.listings() + "/TODAYBIR.ASC");
+    fs::create_symlink(temp.Join("today.asc"), board.listings() + "/TODAYBIR.ASC");
+    BaseSnapshot base_before = Snapshot(board);
+
+    auto result = RunTalvirenOn(board);
+
+    ExpectEndedInTime(result, work);
+    EXPECT_EQ(result.exit_status, 0) << work << "\n" << result.output;
+    EXPECT_NE(result.output.find(".. Done .."), std::string::npos) << work << "\n" << result.output;
+    EXPECT_EQ(ReadFileBytes(temp.Join("target")), "not to be touched") << work;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(board.dir + "/" + work))) << work;
+    EXPECT_TRUE(fs::is_symlink(board.listings() + "/TODAYBIR.ASC")) << work;
+    EXPECT_NE(ReadFileBytes(temp.Join("today.asc")).find("Karin Lindqvist"), std::string::npos)
+        << work;
+    ExpectBaseSound(board, base_before, work);
+  }
+}
+
+// Bytes a terminal acts on, in a name and a day text of USERS.BBS, reach the callers' listings
+// as "?"; the message base keeps the name as it is, since mail is delivered by the name.
+TEST(DamagedBoard, ControlCodesInUserRecordsReachTheListingsAsQuestionMarks) {
+  testutil::TempDir temp;
+  Board board{temp.path()};
+  MakeBoard(board);
+  const std::string name = "Ev\x1b[2Jil\x1b]52;c;QQ==\x07Na\rme\x7f";
+  const std::string shown = "Ev?[2Jil?]52;c;QQ==?Na?me?";
+  const std::string date = TodaysBirthDate();
+  AddUser(board, UserRecord(name, date, 1));
+  AddUser(board, UserRecord("Day Text", date.substr(0, 3) + "\x1b\x07" + date.substr(5), 1));
+  const std::string users_before = ReadFileBytes(board.users());
+  BaseSnapshot base_before = Snapshot(board);
+
+  auto result = RunTalvirenOn(board);
+
+  ExpectEndedInTime(result, "control codes");
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  for (const std::string& listing : ListingNames()) {
+    const std::string bytes = ReadFileBytes(board.listings() + "/" + listing);
+    EXPECT_EQ(bytes.find(name), std::string::npos) << listing;
+    const bool ansi = listing.ends_with(".ANS");
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      // The layout's own bytes: line ends, form feeds and (in the colour files) its colour
+      // sequences.
+      const bool layout = byte == 0 || byte == '\r' || byte == '\n' || byte == '\f' ||
+                          (ansi && byte == 0x1b && bytes.compare(i, 2, "\x1b[") == 0);
+      EXPECT_TRUE(byte >= 32 || layout) << listing << ": byte " << int{byte} << " at " << i;
+      if (byte == 0x7f) ADD_FAILURE() << listing << ": DEL at " << i;
+    }
+    EXPECT_NE(bytes.find(shown), std::string::npos) << listing;
+  }
+  const std::string all = ReadFileBytes(board.listings() + "/ALLBIRTH.ASC");
+  EXPECT_NE(all.find("Day Text"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(board.users()), users_before);
+  BaseSnapshot after = Snapshot(board);
+  EXPECT_NE(after.headers.find(name), std::string::npos);
+  EXPECT_NE(after.to_index.find(name), std::string::npos);
+  ExpectBaseSound(board, base_before, "control codes");
+}
+
+// A directory named like the complete work file is no stale work file: it is left alone. With
+// nobody to list it is the complete work file that cannot be opened (the listings hold their
+// headers); with somebody to list, appending to it fails as creating any file there would.
+TEST(DamagedBoard, ADirectoryNamedLikeTheCompleteWorkFileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    bool one_passes;
+    int exit_status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"nobody passes the filter", false, 0, ".. Done .."},
+      {"one user passes the filter", true, 5, "Runtime error 5 at create kalvoall.bd."},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir temp;
+    Board board{temp.path()};
+    MakeBoard(board);
+    Configure(board, {{"GROUP_NUMBER", "9"}});
+    if (c.one_passes) AddUser(board, UserRecord("Solo User", TodaysBirthDate(), 9));
+    fs::create_directory(board.dir + "/kalvoall.bd");
+    WriteFileBytes(board.dir + "/kalvoall.bd/inside", "kept");
+    const std::string users_before = ReadFileBytes(board.users());
+    BaseSnapshot base_before = Snapshot(board);
+
+    auto result = RunTalvirenOn(board);
+
+    ExpectEndedInTime(result, c.what);
+    EXPECT_EQ(result.exit_status, c.exit_status) << c.what << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.what << "\n" << result.output;
+    EXPECT_EQ(ReadFileBytes(board.dir + "/kalvoall.bd/inside"), "kept") << c.what;
+    EXPECT_EQ(ReadFileBytes(board.users()), users_before) << c.what;
+    ExpectBaseSound(board, base_before, c.what);
+  }
+}
+
+// A current directory where no work file can be made: the error names the work file that could
+// not be created.
+TEST(DamagedBoard, AReadOnlyCurrentDirectoryNamesTheWorkFileThatCouldNotBeCreated) {
+  struct Case {
+    const char* greetings;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"N", "Runtime error 5 at create kalvo.dat."},
+      {"Y", "Runtime error 5 at create greetemp.bbs."},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir temp;
+    Board board{temp.Join("board")};
+    MakeBoard(board);
+    Configure(board, {{"DO_GREETINGS", c.greetings}});
+    const std::string work_dir = temp.Join("work");
+    fs::create_directory(work_dir);
+    const std::string users_before = ReadFileBytes(board.users());
+    BaseSnapshot base_before = Snapshot(board);
+    testutil::ProgramResult result;
+    if (geteuid() == 0) {
+      // Permissions do not stop root: the directory becomes a read-only mount of its own.
+      std::string script = "mount -t tmpfs -o size=1m,ro tmpfs '" + work_dir + "' && cd '" +
+                           work_dir + "' && exec '" + Talviren() + "' 'C:\\talviren.cfg'";
+      result = testutil::RunProgram({"/usr/bin/unshare", "-m", "sh", "-c", script}, work_dir,
+                                    {{"TALVIREN_DRIVE_C", board.dir}}, {}, kRowTimeLimitSeconds);
+    } else {
+      chmod(work_dir.c_str(), 0555);
+      result = testutil::RunProgram({Talviren(), "C:\\talviren.cfg"}, work_dir,
+                                    {{"TALVIREN_DRIVE_C", board.dir}}, {}, kRowTimeLimitSeconds);
+    }
+    ExpectEndedInTime(result, c.greetings);
+    EXPECT_EQ(result.exit_status, 5) << c.greetings << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.greetings << "\n"
+                                                                << result.output;
+    EXPECT_EQ(ReadFileBytes(board.users()), users_before) << c.greetings;
+    ExpectBaseSound(board, base_before, c.greetings);
+  }
 }
 
 }  // namespace
