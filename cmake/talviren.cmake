@@ -50,8 +50,9 @@ function(talviren_add_tests name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} talviren_warnings GTest::gtest GTest::gmock
-                        GTest::gtest_main)
+  # Every test program may stand in for the terminal with the console's test back end.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} console_testing talviren_warnings GTest::gtest
+                        GTest::gmock GTest::gtest_main)
   # Tests that run the built programs find the trees through these (testutil/run_program.h).
   target_compile_definitions(${name} PRIVATE TALVIREN_TEST_BUILD_DIR="${CMAKE_BINARY_DIR}"
                              TALVIREN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,7 +1,7 @@
 // The console service: an 80 x 25 PC text screen with colours, windows, cursor control, line
 // input and a tone. Every program output goes through these calls into the screen model
 // (screen.h); a back end chosen at start-up shows the model on a terminal, writes it as a plain
-// log, or keeps it for tests to inspect (test_console.h).
+// log, or keeps it for tests to inspect (console/testing/test_console.h).
 //
 // Coordinates are 1-based. Window coordinates are screen coordinates; cursor positions are
 // relative to the active window's top-left corner.

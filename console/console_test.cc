@@ -11,7 +11,7 @@
 #include "console/backend.h"
 #include "console/fatal.h"
 #include "console/screen.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "testutil/failure_capture.h"
 
 namespace console {

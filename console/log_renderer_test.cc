@@ -9,7 +9,7 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/screens.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 
 namespace console {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "console/text_layout.h"
 
 namespace console {

@@ -10,7 +10,7 @@
 #include <iterator>
 
 #include "console/fatal.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "dos/clock.h"
 #include "lister/settings/settings.h"
 

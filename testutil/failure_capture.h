@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "console/fatal.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 
 namespace testutil {
 

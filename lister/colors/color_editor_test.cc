@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 
 namespace lister {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 

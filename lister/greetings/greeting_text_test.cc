@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "dos/clock.h"
 #include "dos/file.h"
 #include "lister/greetings/greeting_text.h"

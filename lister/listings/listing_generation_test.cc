@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "dos/record_file.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"

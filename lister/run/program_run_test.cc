@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "dos/binary_fields.h"
 #include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "dos/dos_error.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"

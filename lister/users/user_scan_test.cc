@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 #include "dos/clock.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"

@@ -1,4 +1,4 @@
-#include "console/test_console.h"
+#include "console/testing/test_console.h"
 
 #include <array>
 #include <deque>
