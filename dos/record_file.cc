@@ -133,20 +133,6 @@ int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size) 
   return 0;
 }
 
-int RecordFile::Create(std::string_view dos_name, int record_size) {
-  if (!state_) state_ = std::make_unique<State>();
-  if (is_open()) static_cast<void>(Close());
-  state_->Reset(OpenMode::kReadWrite, record_size);
-  return state_->file.Create(dos_name);
-}
-
-int RecordFile::CreateNew(std::string_view dos_name, int record_size) {
-  if (!state_) state_ = std::make_unique<State>();
-  if (is_open()) static_cast<void>(Close());
-  state_->Reset(OpenMode::kReadWrite, record_size);
-  return state_->file.CreateNew(dos_name);
-}
-
 int RecordFile::Close() {
   if (!is_open()) return console::kErrorFileNotOpen;
   state_->ForgetWindows();

@@ -25,11 +25,6 @@ class RecordFile {
   RecordFile& operator=(RecordFile&&) noexcept;
 
   [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode, int record_size);
-  // Creates the file empty, for reading and writing (File::Create).
-  [[nodiscard]] int Create(std::string_view dos_name, int record_size);
-  // Creates one of the program's own work files, empty, for reading and writing
-  // (File::CreateNew).
-  [[nodiscard]] int CreateNew(std::string_view dos_name, int record_size);
   [[nodiscard]] int Close();  // 103 when not open
 
   bool is_open() const;

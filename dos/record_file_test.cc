@@ -15,6 +15,12 @@ namespace {
 
 constexpr int kRecordSize = 296;
 
+// A record file begun afresh: the program's record files all exist before it opens them.
+int OpenEmpty(RecordFile& file, const testutil::TempDir& dir, const std::string& name) {
+  testutil::WriteFileBytes(dir.Join(name), "");
+  return file.Open(name, OpenMode::kReadWrite, kRecordSize);
+}
+
 std::vector<uint8_t> RecordOf(uint32_t seed) {
   std::vector<uint8_t> record(kRecordSize);
   for (int i = 0; i < kRecordSize; ++i) record[i] = static_cast<uint8_t>(seed * 31 + i * 7);
@@ -29,7 +35,7 @@ TEST(RecordFile, RunsOfReadsAndWritesMatchAnInMemoryModelAndReachTheFileAtOnce) 
   testutil::ScopedChdir here(dir.path());
   std::vector<std::vector<uint8_t>> model;
   RecordFile file;
-  ASSERT_EQ(file.Create("kalvoall.bd", kRecordSize), 0);
+  ASSERT_EQ(OpenEmpty(file, dir, "kalvoall.bd"), 0);
   for (uint32_t i = 0; i < 12000; ++i) {
     ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
     model.push_back(RecordOf(i));
@@ -97,7 +103,7 @@ TEST(RecordFile, TruncateCutsAtThePositionOnDisk) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
   RecordFile file;
-  ASSERT_EQ(file.Create("msgidx.bbs", kRecordSize), 0);
+  ASSERT_EQ(OpenEmpty(file, dir, "msgidx.bbs"), 0);
   for (uint32_t i = 0; i < 10; ++i) ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
   ASSERT_EQ(file.Seek(4), 0);
   ASSERT_EQ(file.Truncate(), 0);
@@ -122,7 +128,7 @@ TEST(RecordFile, AFullDiskFailsTheWriteThatDoesNotFitAndKeepsWhatWentBefore) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
   RecordFile file;
-  ASSERT_EQ(file.Create("kalvo.dat", kRecordSize), 0);
+  ASSERT_EQ(OpenEmpty(file, dir, "kalvo.dat"), 0);
   SetWriteLimitForTesting(kRecordSize * 3 + 10);
   for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
   const int error = file.Write(RecordOf(3).data());
@@ -159,7 +165,7 @@ TEST(RecordFile, WritesWithoutReadsKeepTheBytesAroundThem) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
   RecordFile file;
-  ASSERT_EQ(file.Create("kalvoall.bd", kRecordSize), 0);
+  ASSERT_EQ(OpenEmpty(file, dir, "kalvoall.bd"), 0);
   for (uint32_t i = 0; i < 200; ++i) ASSERT_EQ(file.Write(RecordOf(i).data()), 0);
   ASSERT_EQ(file.Close(), 0);
 

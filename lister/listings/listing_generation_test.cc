@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/testing/test_console.h"
-#include "dos/record_file.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 #include "lister/users/work_files.h"
@@ -80,12 +79,10 @@ class ListingGenerationTest : public ::testing::Test {
   }
 
   static void WriteWorkFile(const char* name, const std::vector<BirthdayEntry>& entries) {
-    dos::RecordFile file;
-    ASSERT_EQ(file.Create(name, kEntrySizeBytes), 0);
-    for (const BirthdayEntry& entry : entries) {
-      ASSERT_EQ(file.Write(EncodeEntry(entry).data()), 0);
-    }
-    ASSERT_EQ(file.Close(), 0);
+    WorkFileWriter file;
+    file.Create(name);
+    for (const BirthdayEntry& entry : entries) file.Write(EncodeEntry(entry));
+    file.Close();
   }
 
   void Generate() { GenerateListings(settings_); }
