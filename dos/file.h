@@ -57,8 +57,8 @@ class File {
   [[nodiscard]] int Truncate();
 
  private:
-  int Adopt(int fd);
-  int Store(const void* buffer, size_t size, int64_t position, size_t* done);
+  [[nodiscard]] int Adopt(int fd);
+  [[nodiscard]] int Store(const void* buffer, size_t size, int64_t position, size_t* done);
 
   int fd_ = -1;
   int64_t opened_size_ = 0;

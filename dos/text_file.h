@@ -24,7 +24,7 @@ class TextReader {
   const std::string& name() const { return file_.name(); }
 
  private:
-  int Fill();
+  [[nodiscard]] int Fill();
   File file_;
   std::string buffer_;
   size_t next_ = 0;
@@ -41,7 +41,7 @@ class TextWriter {
   const std::string& name() const { return file_.name(); }
 
  private:
-  int Flush();
+  [[nodiscard]] int Flush();
   File file_;
   std::string buffer_;
 };
