@@ -44,6 +44,7 @@ class ClosedInput : public KeyInput {
 struct ConsoleState {
   Screen screen;
   Backend backend;
+  bool input_ended = false;  // an input call met the end of input
   ConsoleState() {
     backend.renderer = std::make_unique<Renderer>();
     backend.keys = std::make_unique<ClosedInput>();
@@ -145,7 +146,9 @@ EditedLine ReadLineFromKeys() {
 EditedLine ReadEditedLine() {
   ConsoleState& state = State();
   state.backend.renderer->BeforeInput(state.screen);
-  return state.backend.keys->LineMode() ? ReadLineFromLines() : ReadLineFromKeys();
+  EditedLine line = state.backend.keys->LineMode() ? ReadLineFromLines() : ReadLineFromKeys();
+  if (line.end_of_input) state.input_ended = true;
+  return line;
 }
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
@@ -157,6 +160,7 @@ void InstallBackend(Backend backend) {
   if (state.backend.renderer) state.backend.renderer->Finish(state.screen);
   if (state.backend.keys) state.backend.keys->Restore();
   state.backend = std::move(backend);
+  state.input_ended = false;
   state.screen = Screen{};
   state.screen.observer = state.backend.renderer.get();
 }
@@ -214,14 +218,20 @@ void WriteLine(std::string_view text) {
 int WaitKey() {
   ConsoleState& state = State();
   KeyInput& keys = *state.backend.keys;
+  int key = kEndOfInput;
   if (!keys.LineMode()) {
-    return NextKey([&state] { state.backend.renderer->BeforeInput(state.screen); });
+    key = NextKey([&state] { state.backend.renderer->BeforeInput(state.screen); });
+  } else {
+    state.backend.renderer->BeforeInput(state.screen);
+    if (std::optional<std::string> line = keys.ReadLine()) {
+      key = line->empty() ? kCarriageReturn : static_cast<uint8_t>((*line)[0]);
+    }
   }
-  state.backend.renderer->BeforeInput(state.screen);
-  std::optional<std::string> line = keys.ReadLine();
-  if (!line) return kEndOfInput;
-  return line->empty() ? kCarriageReturn : static_cast<uint8_t>((*line)[0]);
+  if (key == kEndOfInput) state.input_ended = true;
+  return key;
 }
+
+bool InputEnded() { return State().input_ended; }
 
 std::string ReadLineInput(int capacity) {
   std::string text = ReadEditedLine().text;

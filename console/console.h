@@ -88,6 +88,10 @@ uint8_t ReadCharInput();
 // the end of input, end the program with error 106 under the failure rule.
 int32_t ReadNumberInput();
 
+// Whether an input call (WaitKey, ReadLineInput, ReadCharInput, ReadNumberInput) has met the
+// end of input since the console started: a dialogue stops asking once it has.
+bool InputEnded();
+
 // Sound and time. On a terminal a tone rings the bell and a pause waits; in the log and test
 // back ends nothing sounds and nothing waits.
 void Tone(int hertz);

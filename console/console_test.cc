@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -278,6 +279,31 @@ TEST_F(ConsoleTest, WaitKeyReturnsKeysOrTheFirstCharacterOfALine) {
   EXPECT_EQ(WaitKey(), kEndOfInput);
   EXPECT_EQ(WaitKey(), kEndOfInput);
   EXPECT_EQ(ScreenRowTrimmed(1), "") << "WaitKey echoes nothing";
+}
+
+TEST_F(ConsoleTest, InputEndedTellsWhetherAnInputCallMetTheEndOfInput) {
+  struct Case {
+    const char* name;
+    std::function<void()> script;
+    std::function<void()> read;
+  };
+  const Case cases[] = {
+      {"lines, then a line read", [] { ScriptLines({"a"}); }, [] { ReadLineInput(10); }},
+      {"lines, then a character read", [] { ScriptLines({"a"}); }, [] { ReadCharInput(); }},
+      {"lines, then a key wait", [] { ScriptLines({"a"}); }, [] { WaitKey(); }},
+      {"keys, then a line read", [] { ScriptKeyText("a\r"); }, [] { ReadLineInput(10); }},
+      {"keys, then a key wait", [] { ScriptKeyText("a"); }, [] { WaitKey(); }},
+  };
+  for (const Case& c : cases) {
+    StartTestConsole();
+    c.script();
+    c.read();
+    EXPECT_FALSE(InputEnded()) << c.name << ": the scripted input was there";
+    c.read();
+    EXPECT_TRUE(InputEnded()) << c.name;
+    StartTestConsole();
+    EXPECT_FALSE(InputEnded()) << c.name << ": a new console starts afresh";
+  }
 }
 
 TEST_F(ConsoleTest, ReadNumberSkipsBlankLinesAndDiscardsTheRestOfTheLine) {
