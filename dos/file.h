@@ -79,6 +79,11 @@ enum class Links { kFollow, kDoNotFollow };
 // What stands under a DOS name, looked at without opening it.
 FileKind KindOfFile(std::string_view dos_name, Links links);
 
+// Gives the file `from` the name `to` in one step, replacing a file of that name (matched in
+// any letter case): a reader finds the old file or the new one, never a part of either. Both
+// names must be in the same host file system (18 of the host becomes 5).
+[[nodiscard]] int RenameFile(std::string_view from, std::string_view to);
+
 // Tests simulate a full disk: after `bytes` more bytes have been stored by any File::Write,
 // writes store only what fits in the rest and return 101. A negative value removes the limit.
 void SetWriteLimitForTesting(int64_t bytes);

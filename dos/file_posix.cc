@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -233,6 +234,15 @@ FileKind KindOfFile(std::string_view dos_name, Links links) {
   if (S_ISREG(info.st_mode)) return FileKind::kRegular;
   if (S_ISDIR(info.st_mode)) return FileKind::kDirectory;
   return FileKind::kOther;
+}
+
+int RenameFile(std::string_view from, std::string_view to) {
+  MappedPath source = MapDosPath(from, RealHost());
+  if (source.dos_error != 0) return source.dos_error;
+  MappedPath target = MapDosPath(to, RealHost());
+  if (target.dos_error != 0) return target.dos_error;
+  if (::rename(source.host_path.c_str(), target.host_path.c_str()) != 0) return LastHostError();
+  return 0;
 }
 
 void SetWriteLimitForTesting(int64_t bytes) { WriteLimit() = bytes < 0 ? -1 : bytes; }

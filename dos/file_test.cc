@@ -259,5 +259,20 @@ TEST(EraseFile, ErasesInAnyLetterCaseAndReportsFailures) {
   EXPECT_EQ(EraseFile("SUB"), 5);
 }
 
+TEST(RenameFile, ReplacesTheTargetInItsOwnLetterCaseAndReportsFailures) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  testutil::WriteFileBytes(dir.Join("Board.CFG"), "old");
+  testutil::WriteFileBytes(dir.Join("board.new"), "new");
+  std::filesystem::create_directory(dir.Join("sub"));
+  EXPECT_EQ(RenameFile("BOARD.NEW", "board.cfg"), 0);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"Board.CFG", "sub"}));
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("Board.CFG")), "new");
+  EXPECT_EQ(RenameFile("board.new", "board.cfg"), 2);
+  EXPECT_EQ(RenameFile("board.cfg", "nodir\\board.cfg"), 3);
+  EXPECT_EQ(RenameFile("board.cfg", "sub"), 5);  // a directory is no file to replace
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("Board.CFG")), "new");
+}
+
 }  // namespace
 }  // namespace dos
