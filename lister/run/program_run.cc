@@ -1,11 +1,14 @@
 #include "lister/run/program_run.h"
 
 #include <iostream>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/console.h"
 #include "console/screens.h"
 #include "dos/dos_error.h"
+#include "dos/dos_path.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
 #include "lister/greetings/greeting_session.h"
@@ -19,6 +22,8 @@ namespace lister {
 namespace {
 
 inline constexpr char kDefaultConfigName[] = "talviren.cfg";
+inline constexpr char kSetupOption[] = "--setup";
+inline constexpr int kStatusNotAllDone = 1;
 inline constexpr char kVersion[] = "2.01";
 inline constexpr char kVersionLine[] = "TALVIREN :  RA 2.0x Birthday Lister version 2.01";
 inline constexpr char kBannerFirstLine[] =
@@ -36,21 +41,31 @@ inline constexpr int kClosingBoxTop = 8;
 
 inline constexpr char kUsage[] =
     "Usage: talviren [CONFIG-FILE]\n"
+    "       talviren --setup [CONFIG-FILE]\n"
     "\n"
-    "Reads the board's user file (USERS.BBS) and writes birthday listings for the callers:\n"
-    "all users by name, this month's birthdays and today's birthdays, each as an ANSI (.ANS)\n"
-    "and a plain (.ASC) file. With greetings on it posts a birthday greeting from the sysop\n"
-    "into the Hudson message base for every user whose birthday is today.\n"
+    "Reads the board's user file (USERS.BBS) and writes birthday listings for the\n"
+    "callers: all users by name, this month's birthdays and today's birthdays, each\n"
+    "as an ANSI (.ANS) and a plain (.ASC) file. With greetings on it posts a\n"
+    "birthday greeting from the sysop into the Hudson message base for every user\n"
+    "whose birthday is today.\n"
     "\n"
-    "CONFIG-FILE  the configuration file (default: talviren.cfg in the current directory).\n"
-    "             When it cannot be opened, a setup dialogue offers to create it.\n"
+    "CONFIG-FILE  the configuration file (default: talviren.cfg in the current\n"
+    "             directory). When it is missing, a setup dialogue offers to\n"
+    "             create it.\n"
     "\n"
-    "Paths in the configuration are DOS paths. A drive X: is the host directory named by\n"
-    "the environment variable TALVIREN_DRIVE_X, for instance TALVIREN_DRIVE_C=/srv/bbs makes\n"
-    "C:\\RA\\USERS.BBS the file /srv/bbs/RA/USERS.BBS. Names match in any letter case.\n"
+    "Paths in the configuration are DOS paths. A drive X: is the host directory\n"
+    "named by the environment variable TALVIREN_DRIVE_X: TALVIREN_DRIVE_C=/srv/bbs\n"
+    "makes C:\\RA\\USERS.BBS the file /srv/bbs/RA/USERS.BBS. Names match in any\n"
+    "letter case.\n"
     "\n"
+    "  --setup          run the setup dialogue, also when the file exists; the old\n"
+    "                   file is replaced only when the new one is complete\n"
     "  -h, --help, /?   show this text\n"
-    "  --version        show the version line\n";
+    "  --version        show the version line\n"
+    "\n"
+    "Exit status: 0 when the job was done (or the setup wrote the configuration);\n"
+    "1 when the run did not do all of its job, each reason then on standard error;\n"
+    "a runtime error's number when the run stopped on one.\n";
 
 void ShowBanner() {
   console::DrawFramedBox(1, 1, 80, 4, kBannerForeground, kBannerBackground);
@@ -70,6 +85,83 @@ void OpenWorkingWindow() {
   console::ClearWindow();
 }
 
+struct RunRequest {
+  bool setup = false;  // --setup: the dialogue, also for a file that exists
+  std::string config_name;
+};
+
+RunRequest RequestOf(const std::vector<std::string>& arguments) {
+  RunRequest request;
+  size_t next = 0;
+  if (!arguments.empty() && arguments[0] == kSetupOption) {
+    request.setup = true;
+    next = 1;
+  }
+  request.config_name = arguments.size() > next ? arguments[next] : kDefaultConfigName;
+  if (request.config_name.size() > static_cast<size_t>(kTextCapacity)) {
+    request.config_name.resize(kTextCapacity);
+  }
+  return request;
+}
+
+RunResult Finished(std::vector<Problem> problems) {
+  return RunResult{problems.empty() ? 0 : kStatusNotAllDone, std::move(problems)};
+}
+
+// A configuration path that names a directory, a FIFO or a device: no setup could replace it.
+std::optional<Problem> NotAFile(const std::string& config_name) {
+  const dos::FileKind kind = dos::KindOfFile(config_name, dos::Links::kFollow);
+  if (kind != dos::FileKind::kDirectory && kind != dos::FileKind::kOther) return std::nullopt;
+  console::SetForeground(console::kErrorColor);
+  console::WriteLine("!! " + config_name + " is no configuration file: it is not a regular file.");
+  console::SetForeground(kWorkingForeground);
+  return Problem{"the configuration file is not a regular file", config_name};
+}
+
+RunResult RunSetup(const std::string& config_name, SetupStart start, ConsoleEnds ends) {
+  if (std::optional<Problem> problem = NotAFile(config_name)) return Finished({*problem});
+  // Keys from a terminal with the screen going elsewhere: the operator would answer questions
+  // nobody can see.
+  if (ends.input_is_terminal && !ends.output_is_terminal) {
+    return Finished({Problem{
+        "the setup dialogue needs a terminal: standard output is not one, no file was made",
+        config_name}});
+  }
+  switch (RunSetupDialogue(config_name, start)) {
+    case SetupOutcome::kWritten:
+      return Finished({});
+    case SetupOutcome::kDeclined:
+      return Finished({Problem{"no configuration file: the setup was declined", config_name}});
+    case SetupOutcome::kInputEnded:
+      break;
+  }
+  return Finished(
+      {Problem{"no configuration file: the input ended before the setup was done", config_name}});
+}
+
+RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
+  Settings settings;
+  ReadSettings(config, settings);
+  NormalizeText(settings.user_dir);
+  NormalizeText(settings.message_dir);
+  GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
+                             settings.greeting_board, settings.sysop_name});
+  greetings.Start();
+  dos::OrFail(config.Close(), "close", config_name);
+
+  const ScanResult scan = ScanUserFile(
+      settings, [&greetings](std::string_view display_name) { greetings.Greet(display_name); });
+  if (scan.user_file_read) GenerateListings(settings);
+  console::ShowClosingBox(kVersionLine, false, kClosingBoxTop);
+  greetings.Finish();
+
+  // In the order the console reported them: greetings go off at the start or while the scan
+  // posts, and a user file that cannot be read means no posting was tried.
+  std::vector<Problem> problems = greetings.problems();
+  if (!scan.user_file_read) problems.push_back(scan.problem);
+  return Finished(std::move(problems));
+}
+
 }  // namespace
 
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) {
@@ -86,32 +178,17 @@ std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) 
   return std::nullopt;
 }
 
-int RunTalviren(const std::vector<std::string>& arguments) {
-  Settings settings;
+RunResult RunTalviren(const std::vector<std::string>& arguments, ConsoleEnds ends) {
+  const RunRequest request = RequestOf(arguments);
   ShowBanner();
   OpenWorkingWindow();
 
-  std::string config_name = arguments.empty() ? kDefaultConfigName : arguments[0];
-  if (config_name.size() > static_cast<size_t>(kTextCapacity)) config_name.resize(kTextCapacity);
   dos::TextReader config;
-  if (config.Open(config_name) != 0) {
-    RunSetupDialogue(config_name);
-    return 0;
-  }
-  ReadSettings(config, settings);
-  NormalizeText(settings.user_dir);
-  NormalizeText(settings.message_dir);
-  GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
-                             settings.greeting_board, settings.sysop_name});
-  greetings.Start();
-  dos::OrFail(config.Close(), "close", config_name);
-
-  const ScanResult scan = ScanUserFile(
-      settings, [&greetings](std::string_view display_name) { greetings.Greet(display_name); });
-  if (scan.user_file_read) GenerateListings(settings);
-  console::ShowClosingBox(kVersionLine, false, kClosingBoxTop);
-  greetings.Finish();
-  return 0;
+  const bool opened = config.Open(request.config_name) == 0;
+  if (opened && !request.setup) return RunJob(config, request.config_name);
+  if (opened) dos::OrFail(config.Close(), "close", request.config_name);
+  return RunSetup(request.config_name,
+                  opened ? SetupStart::kReplaceExisting : SetupStart::kFileMissing, ends);
 }
 
 }  // namespace lister

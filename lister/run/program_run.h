@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "lister/settings/problem.h"
+
 namespace lister {
 
 // "-h", "--help" and "/?" print the usage text, "--version" the version line, to standard
@@ -13,9 +15,24 @@ namespace lister {
 // goes on with the first argument, if any, as the configuration path.
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments);
 
+// How the run ended, for main to hand on once the console is finished.
+struct RunResult {
+  int exit_status = 0;            // 0: the job done, or the setup wrote the file; 1: not all
+  std::vector<Problem> problems;  // why not, in the order the console reported them
+};
+
+// Whether standard input (the keys) and standard output (the screen) are terminals.
+struct ConsoleEnds {
+  bool input_is_terminal = false;
+  bool output_is_terminal = false;
+};
+
 // The whole run of talviren from the banner to the exit status, on a console that is already
-// started. `arguments` are the command-line arguments after the program name.
-int RunTalviren(const std::vector<std::string>& arguments);
+// started. `arguments` are the command-line arguments after the program name: "--setup" first
+// runs the setup dialogue also for a file that exists; the next argument, if any, is the
+// configuration path. The setup dialogue is not started when the keys come from a terminal but
+// the screen goes elsewhere. A runtime error ends the program under the failure rule instead.
+RunResult RunTalviren(const std::vector<std::string>& arguments, ConsoleEnds ends);
 
 }  // namespace lister
 

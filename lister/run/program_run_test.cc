@@ -47,6 +47,10 @@ class ProgramRunTest : public ::testing::Test {
   }
   void TearDown() override { unsetenv("TALVIREN_DRIVE_C"); }
 
+  RunResult Run(const std::vector<std::string>& arguments, ConsoleEnds ends = {}) {
+    return RunTalviren(arguments, ends);
+  }
+
   void WriteConfig(const std::string& name, const std::string& text) {
     testutil::WriteFileBytes(dir_.Join(name), text);
   }
@@ -58,7 +62,12 @@ class ProgramRunTest : public ::testing::Test {
 
 TEST_F(ProgramRunTest, BannerScanReportAndClosingBoxWithAMissingUserDirectory) {
   WriteConfig("board.cfg", "BBSNAME=Test Board\r\nUSER_PATH=c:\\nowhere\r\n");
-  EXPECT_EQ(RunTalviren({"board.cfg", "ignored.cfg"}), 0);
+  const RunResult result = Run({"board.cfg", "ignored.cfg"});
+  EXPECT_EQ(result.exit_status, 1);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].what, "the user file cannot be opened");
+  EXPECT_EQ(result.problems[0].dos_path.rfind("C:\\NOWHERE\\", 0), 0u)
+      << result.problems[0].dos_path;
 
   EXPECT_EQ(console::ScreenRowText(2).substr(1, 73),
             "    TALVIREN.EXE; THE Birthday Lister for RemoteAccess 2.0x  Version 2.01");
@@ -81,8 +90,7 @@ TEST_F(ProgramRunTest, BannerScanReportAndClosingBoxWithAMissingUserDirectory) {
   EXPECT_FALSE(std::filesystem::exists(dir_.Join("ignored.cfg")));
 }
 
-TEST_F(ProgramRunTest, AConfigurationThatCannotBeOpenedLeadsToTheSetupDialogue) {
-  std::filesystem::create_directory(dir_.Join("cfgdir"));
+TEST_F(ProgramRunTest, AMissingConfigurationLeadsToTheSetupDialogue) {
   struct Case {
     std::vector<std::string> arguments;
     std::string shown_name;
@@ -91,21 +99,69 @@ TEST_F(ProgramRunTest, AConfigurationThatCannotBeOpenedLeadsToTheSetupDialogue) 
       {{}, "talviren.cfg"},
       {{"missing.cfg"}, "missing.cfg"},
       {{"nodir\\x.cfg"}, "nodir\\x.cfg"},
-      {{"cfgdir"}, "cfgdir"},
   };
   for (const Case& c : cases) {
     console::StartTestConsole();
-    console::ScriptLines({});  // the create question meets the end of input: declined
-    EXPECT_EQ(RunTalviren(c.arguments), 0) << c.shown_name;
+    console::ScriptLines({});  // the create question meets the end of input
+    const RunResult result = Run(c.arguments);
+    EXPECT_EQ(result.exit_status, 1) << c.shown_name;
+    ASSERT_EQ(result.problems.size(), 1u) << c.shown_name;
+    EXPECT_EQ(result.problems[0].what,
+              "no configuration file: the input ended before the setup was done");
+    EXPECT_EQ(result.problems[0].dos_path, c.shown_name);
     EXPECT_GT(RowContaining(c.shown_name + " configuration file not found!"), 4)
         << c.shown_name << "\n"
         << ScreenText();
     EXPECT_EQ(RowContaining("Thank You for Using this Program"), 0) << c.shown_name;
   }
-  EXPECT_TRUE(std::filesystem::is_directory(dir_.Join("cfgdir")));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+TEST_F(ProgramRunTest, AConfigurationPathThatIsNoRegularFileIsReportedAndNoSetupOffered) {
+  std::filesystem::create_directory(dir_.Join("cfgdir"));
+  for (const std::string name : {"cfgdir", "/dev/null"}) {
+    console::StartTestConsole();
+    console::ScriptLines({"y"});
+    const RunResult result = Run({name});
+    EXPECT_EQ(result.exit_status, 1) << name;
+    ASSERT_EQ(result.problems.size(), 1u) << name;
+    EXPECT_EQ(result.problems[0].what, "the configuration file is not a regular file") << name;
+    EXPECT_EQ(result.problems[0].dos_path, name);
+    EXPECT_GT(RowContaining("!! " + name + " is no configuration file: it is not a regular file."),
+              4)
+        << ScreenText();
+    EXPECT_EQ(RowContaining("configuration file not found!"), 0) << ScreenText();
+    EXPECT_EQ(RowContaining("Would you like"), 0) << ScreenText();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.Join("cfgdir")));
+}
+
+TEST_F(ProgramRunTest, TheSetupNeedsTheScreenOnATerminalWhenTheKeysComeFromOne) {
+  console::ScriptLines({"y"});
+  const RunResult refused = Run({}, ConsoleEnds{true, false});
+  EXPECT_EQ(refused.exit_status, 1);
+  ASSERT_EQ(refused.problems.size(), 1u);
+  EXPECT_NE(refused.problems[0].what.find("needs a terminal"), std::string::npos);
+  EXPECT_EQ(RowContaining("Would you like"), 0) << ScreenText();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+
+  console::StartTestConsole();
+  console::ScriptLines({"n"});
+  const RunResult asked = Run({}, ConsoleEnds{true, true});
+  EXPECT_EQ(asked.exit_status, 1);
+  ASSERT_EQ(asked.problems.size(), 1u);
+  EXPECT_EQ(asked.problems[0].what, "no configuration file: the setup was declined");
+  EXPECT_GT(RowContaining("Would you like to create [talviren.cfg] ? (Y/N) :"), 4);
+}
+
+TEST_F(ProgramRunTest, SetupAsksBeforeReplacingAConfigurationThatExists) {
+  WriteConfig("board.cfg", "BBSNAME=Test Board\r\n");
+  console::ScriptLines({"n"});
+  const RunResult result = Run({"--setup", "board.cfg"});
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_GT(RowContaining("Would you like to replace [board.cfg] ? (Y/N) :"), 4) << ScreenText();
+  EXPECT_EQ(RowContaining("USERS.BBS"), 0) << "no job after a setup\n" << ScreenText();
+  EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("board.cfg")), "BBSNAME=Test Board\r\n");
 }
 
 TEST_F(ProgramRunTest, ASecondRunInTheSameProcessStartsFromEmptySettings) {
@@ -113,9 +169,9 @@ TEST_F(ProgramRunTest, ASecondRunInTheSameProcessStartsFromEmptySettings) {
   testutil::WriteFileBytes(dir_.Join("RA/USERS.BBS"), UserRecord("Jo Sysop", "03-15-70"));
   WriteConfig("first.cfg", "BBSNAME=Left Over\r\nUSER_PATH=c:\\ra\r\nTOTAL_LIST=C:\\FIRST\r\n");
   WriteConfig("second.cfg", "USER_PATH=c:\\ra\r\nTOTAL_LIST=C:\\SECOND\r\n");
-  EXPECT_EQ(RunTalviren({"first.cfg"}), 0);
+  EXPECT_EQ(Run({"first.cfg"}).exit_status, 0);
   console::StartTestConsole();
-  EXPECT_EQ(RunTalviren({"second.cfg"}), 0);
+  EXPECT_EQ(Run({"second.cfg"}).exit_status, 0);
   const std::string first = testutil::ReadFileBytes(dir_.Join("FIRST.ASC"));
   const std::string second = testutil::ReadFileBytes(dir_.Join("SECOND.ASC"));
   EXPECT_NE(first.find("Left Over"), std::string::npos) << first;
@@ -129,7 +185,11 @@ TEST_F(ProgramRunTest, AMissingGreetingFileMakesNoWorkFile) {
   WriteConfig("talviren.cfg",
               "DO_GREETINGS=Y\r\nGREETING_BOARD=1\r\nGREET_FILE=C:\\nothere.txt\r\n"
               "USER_PATH=C:\\RA\r\nMESSAGE_PATH=C:\\RA\\MSGBASE\r\nTOTAL_LIST=C:\\ALL\r\n");
-  EXPECT_EQ(RunTalviren({}), 0);
+  const RunResult result = Run({});
+  EXPECT_EQ(result.exit_status, 1);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].what, "the greeting file cannot be opened");
+  EXPECT_EQ(result.problems[0].dos_path, "C:\\nothere.txt");
   EXPECT_GT(RowContaining("nothere.txt"), 4) << ScreenText();
   EXPECT_FALSE(std::filesystem::exists(dir_.Join("greetemp.bbs")));
   EXPECT_TRUE(std::filesystem::exists(dir_.Join("ALL.ASC")));
@@ -141,9 +201,22 @@ TEST_F(ProgramRunTest, TheGreetingWorkFileIsGoneAfterARunThatMadeIt) {
   WriteConfig("talviren.cfg",
               "DO_GREETINGS=Y\r\nGREETING_BOARD=1\r\nGREET_FILE=C:\\GREET.TXT\r\n"
               "USER_PATH=C:\\NOWHERE\r\nMESSAGE_PATH=C:\\RA\\MSGBASE\r\n");
-  EXPECT_EQ(RunTalviren({}), 0);
+  EXPECT_EQ(Run({}).exit_status, 1);  // no user file
   EXPECT_FALSE(std::filesystem::exists(dir_.Join("greetemp.bbs")));
   EXPECT_GT(RowContaining("TALVIREN :  RA 2.0x Birthday Lister version 2.01"), 8);
+}
+
+TEST(AnswerInfoRequest, TheUsageTextFitsEightyColumns) {
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(AnswerInfoRequest({"--help"}), 0);
+  const std::string usage = testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(usage.empty());
+  size_t start = 0;
+  for (size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LT(end - start, 80u) << usage.substr(start, end - start);
+  }
+  EXPECT_EQ(start, usage.size()) << "the text ends in a line end";
+  EXPECT_NE(usage.find("talviren --setup [CONFIG-FILE]"), std::string::npos) << usage;
 }
 
 TEST(AnswerInfoRequest, AnswersHelpAndVersionAndLeavesEverythingElseToTheRun) {

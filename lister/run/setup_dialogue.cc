@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/fatal.h"
 #include "console/screens.h"
 #include "console/text_layout.h"
 #include "dos/dos_error.h"
+#include "dos/file.h"
 #include "dos/text_file.h"
 #include "lister/colors/color_editor.h"
 #include "lister/settings/settings.h"
@@ -33,8 +35,10 @@ std::string Joined(std::string_view a, std::string_view b) {
   return text;
 }
 
-// One question: its lines, then the marker, and the answer read as a line.
+// One question: its lines, then the marker, and the answer read as a line. Once the input has
+// ended the rest of the questions are neither shown nor read.
 std::string AskLine(std::initializer_list<std::string_view> question_lines) {
+  if (console::InputEnded()) return {};
   for (std::string_view line : question_lines) console::WriteLine(line);
   console::Write(kPromptMarker);
   return console::ReadLineInput(kTextCapacity);
@@ -42,6 +46,7 @@ std::string AskLine(std::initializer_list<std::string_view> question_lines) {
 
 // A question followed by an empty line.
 std::string Ask(std::initializer_list<std::string_view> question_lines) {
+  if (console::InputEnded()) return {};
   std::string answer = AskLine(question_lines);
   console::WriteLine();
   return answer;
@@ -56,6 +61,9 @@ std::string AskListBase(std::string_view list_kind, std::string_view example) {
 
 bool IsYes(uint8_t answer) { return answer == 'Y' || answer == 'y'; }
 
+// The temporary name beside the configuration file, under which the new file is written.
+std::string NewFileName(const std::string& config_name) { return config_name + ".new"; }
+
 void ReportMissingFile(const std::string& config_name) {
   console::ClearWindow();
   console::SetForeground(kDialogueColor);
@@ -66,17 +74,45 @@ void ReportMissingFile(const std::string& config_name) {
   console::WriteLine();
 }
 
-// Asks every question in turn; returns whether greetings were chosen.
+void ReportExistingFile(const std::string& config_name) {
+  console::ClearWindow();
+  console::SetForeground(kDialogueColor);
+  console::WriteLine(console::CenterInWidth(
+      Joined(config_name, " configuration file found: the setup writes a new one."),
+      kErrorLineWidth));
+  console::WriteLine(console::CenterInWidth(
+      "The old file stays until every setting has been answered.", kErrorLineWidth));
+  console::WriteLine();
+}
+
+// The new file must be creatable before a question is asked, as a file made at once would be;
+// the probe leaves nothing behind, so a dialogue that is interrupted leaves no file.
+void ProbeCreate(const std::string& config_name) {
+  dos::File existing;
+  if (existing.Open(config_name, dos::OpenMode::kRead) == console::kErrorAccessDenied) {
+    dos::OrFail(console::kErrorAccessDenied, "create", config_name);  // a directory, not a file
+  }
+  const std::string new_name = NewFileName(config_name);
+  dos::File probe;
+  dos::OrFail(probe.Create(new_name), "create", config_name);
+  dos::OrFail(probe.Close(), "create", config_name);
+  dos::OrFail(dos::EraseFile(new_name), "create", config_name);
+}
+
+// Asks every question in turn, up to the one where the input ends; returns whether greetings
+// were chosen.
 bool AskSettings(Settings& settings, std::string* greeting_board_text) {
   settings.bbs_name = Ask({"Enter the name of your BBS: "});
   settings.sysop_name = Ask({"Enter the name of the Sysop: "});
 
+  if (console::InputEnded()) return false;
   console::Write("Would you like TALVIREN to send Happy Birtday Greetings? <Y/N> ");
   bool greetings = IsYes(console::ReadCharInput());
   console::WriteLine();
   if (greetings) {
     settings.greeting_file =
         Ask({"Enter the path and name of the Birthday Greeting File: ", "I.E. C:\\RA\\HAPPY.TXT"});
+    if (console::InputEnded()) return greetings;
 
     console::WriteLine("Enter the Message Area Number for the Birthday Greeting: ");
     console::Write(kPromptMarker);
@@ -146,30 +182,40 @@ void ReportCreatedFile(const std::string& config_name) {
 
 }  // namespace
 
-void RunSetupDialogue(const std::string& config_name) {
-  ReportMissingFile(config_name);
-  console::Write("Would you like to create [");
+SetupOutcome RunSetupDialogue(const std::string& config_name, SetupStart start) {
+  if (start == SetupStart::kReplaceExisting) {
+    ReportExistingFile(config_name);
+    console::Write("Would you like to replace [");
+  } else {
+    ReportMissingFile(config_name);
+    console::Write("Would you like to create [");
+  }
   console::Write(config_name);
   console::Write("] ? (Y/N) : ");
-  if (!IsYes(console::ReadCharInput())) return;
-
-  // Created before the questions: a run that ends on a bad answer leaves the file empty.
-  dos::TextWriter file;
-  dos::OrFail(file.Create(config_name), "create", config_name);
+  if (!IsYes(console::ReadCharInput())) {
+    return console::InputEnded() ? SetupOutcome::kInputEnded : SetupOutcome::kDeclined;
+  }
+  ProbeCreate(config_name);
 
   Settings settings;
   std::string greeting_board_text;
   bool greetings = AskSettings(settings, &greeting_board_text);
+  if (console::InputEnded()) return SetupOutcome::kInputEnded;
   console::ShowColorChart();
   ColorNumbers colors;
   EditColorScheme(colors, settings.bbs_name, settings.sysop_name);
 
+  const std::string new_name = NewFileName(config_name);
+  dos::TextWriter file;
+  dos::OrFail(file.Create(new_name), "create", new_name);
   for (const ConfigLine& line :
        ConfigurationLines(settings, colors, greetings, greeting_board_text)) {
-    dos::OrFail(file.WriteLine(Joined(line.key, line.value)), "write", config_name);
+    dos::OrFail(file.WriteLine(Joined(line.key, line.value)), "write", new_name);
   }
-  dos::OrFail(file.Close(), "close", config_name);
+  dos::OrFail(file.Close(), "close", new_name);
+  dos::OrFail(dos::RenameFile(new_name, config_name), "rename", config_name);
   ReportCreatedFile(config_name);
+  return SetupOutcome::kWritten;
 }
 
 }  // namespace lister

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,18 +30,40 @@ class SetupDialogueTest : public ::testing::Test {
   bool ConfigExists() const { return std::filesystem::exists(ConfigPath()); }
   std::string ConfigBytes() const { return testutil::ReadFileBytes(ConfigPath()); }
 
-  // Runs the dialogue and returns the error number it ended with, 0 when it returned.
+  // The names in the test's directory, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs the dialogue and returns the error number it ended with, 0 when it returned; what it
+  // returned is in outcome_.
   int RunWithLines(const std::vector<std::string>& lines,
-                   const std::string& config_name = kConfigName) {
+                   const std::string& config_name = kConfigName,
+                   SetupStart start = SetupStart::kFileMissing) {
     console::ScriptLines(lines);
-    auto failure = testutil::CatchRunFailure([&] { RunSetupDialogue(config_name); });
+    auto failure =
+        testutil::CatchRunFailure([&] { outcome_ = RunSetupDialogue(config_name, start); });
     return failure ? failure->error_number : 0;
   }
+
+  std::optional<SetupOutcome> outcome_;
 
   testutil::TempDir dir_;
   testutil::ScopedChdir in_dir_{dir_.path()};
   testutil::FailureCapture failure_capture_;
 };
+
+int RowContaining(const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (console::ScreenRowText(row).find(text) != std::string::npos) return row;
+  }
+  return 0;
+}
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -138,13 +162,13 @@ TEST_F(SetupDialogueTest, MessageAreaIsWrittenInEightBitsWithoutSignOrZeros) {
   }
 }
 
-TEST_F(SetupDialogueTest, NonNumberAtMessageAreaEndsWith106AndLeavesTheFileEmpty) {
+TEST_F(SetupDialogueTest, NonNumberAtMessageAreaEndsWith106AndLeavesNoFile) {
   console::ScriptKeyText("y\rNight Owl\rAnn Lee\ry\rC:\\RA\\HAPPY.TXT\rabc\r");
-  auto failure = testutil::CatchRunFailure([] { RunSetupDialogue(kConfigName); });
+  auto failure =
+      testutil::CatchRunFailure([] { RunSetupDialogue(kConfigName, SetupStart::kFileMissing); });
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->error_number, 106);
-  ASSERT_TRUE(ConfigExists());
-  EXPECT_EQ(ConfigBytes(), "");
+  EXPECT_EQ(Names(), std::vector<std::string>{});
 
   // Everything up to the failing answer, white on black.
   const std::vector<std::string> expected = {
@@ -183,7 +207,9 @@ TEST_F(SetupDialogueTest, DeclinedCreateLeavesNoFileAndNothingMoreOnScreen) {
     console::StartTestConsole();
     console::SetWindow(1, 5, 80, 24);
     ASSERT_EQ(RunWithLines(answer), 0) << label;
-    EXPECT_FALSE(ConfigExists()) << label;
+    EXPECT_EQ(outcome_, answer.empty() ? SetupOutcome::kInputEnded : SetupOutcome::kDeclined)
+        << label;
+    EXPECT_EQ(Names(), std::vector<std::string>{}) << label;
     EXPECT_EQ(
         console::ScreenRowTrimmed(8).rfind("Would you like to create [talviren.cfg] ? (Y/N) :", 0),
         0u)
@@ -194,8 +220,74 @@ TEST_F(SetupDialogueTest, DeclinedCreateLeavesNoFileAndNothingMoreOnScreen) {
   }
 }
 
-TEST_F(SetupDialogueTest, FileThatCannotBeCreatedEndsTheRun) {
-  EXPECT_EQ(RunWithLines({"y"}, "NOWHERE\\talviren.cfg"), 3);
+TEST_F(SetupDialogueTest, ANameThatCannotBeCreatedEndsTheRunBeforeTheFirstQuestion) {
+  std::filesystem::create_directory(dir_.Join("sub"));
+  struct Case {
+    const char* config_name;
+    int error_number;
+  };
+  const Case cases[] = {{"NOWHERE\\talviren.cfg", 3}, {"sub", 5}};
+  for (const Case& c : cases) {
+    console::StartTestConsole();
+    console::SetWindow(1, 5, 80, 24);
+    EXPECT_EQ(RunWithLines({"y", "Night Owl"}, c.config_name), c.error_number) << c.config_name;
+    EXPECT_EQ(RowContaining("Enter the name of your BBS:"), 0) << c.config_name;
+    EXPECT_EQ(Names(), std::vector<std::string>{"sub"}) << c.config_name;
+  }
+}
+
+// Every answer up to the last question, with greetings chosen; the fifth is the message area.
+const std::vector<std::string> kAnswersBeforeTheLast = {
+    "y",   "Night Owl", "Ann Lee", "y", "C:\\RA\\HAPPY.TXT", "12", "c:\\ra\\msgbase", "name",
+    "ALL", "d",         "m",       "c"};
+
+TEST_F(SetupDialogueTest, TheEndOfInputAtAnyQuestionLeavesNoFile) {
+  for (size_t answered = 1; answered <= kAnswersBeforeTheLast.size(); ++answered) {
+    console::StartTestConsole();
+    console::SetWindow(1, 5, 80, 24);
+    const std::vector<std::string> lines(kAnswersBeforeTheLast.begin(),
+                                         kAnswersBeforeTheLast.begin() + answered);
+    outcome_.reset();
+    const int error_number = RunWithLines(lines);
+    if (answered == 5) {  // a number is required: the end of input is no number
+      EXPECT_EQ(error_number, 106);
+    } else {
+      EXPECT_EQ(error_number, 0) << answered;
+      EXPECT_EQ(outcome_, SetupOutcome::kInputEnded) << answered;
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{}) << answered;
+    EXPECT_EQ(RowContaining("Color Configuration Chart"), 0) << answered;
+  }
+}
+
+TEST_F(SetupDialogueTest, ReplacingKeepsTheOldFileUntilTheNewOneIsComplete) {
+  const std::string old_file = "BBSNAME=Old Board\r\n";
+  testutil::WriteFileBytes(ConfigPath(), old_file);
+  std::vector<std::string> complete = kAnswersBeforeTheLast;
+  complete.insert(complete.end(), {"u", "q"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    SetupOutcome outcome;
+  };
+  const Case cases[] = {
+      {"declined", {"n"}, SetupOutcome::kDeclined},
+      {"input ended", {"y", "New Board", "Sysop"}, SetupOutcome::kInputEnded},
+      {"complete", complete, SetupOutcome::kWritten},
+  };
+  for (const Case& c : cases) {
+    console::StartTestConsole();
+    console::SetWindow(1, 5, 80, 24);
+    ASSERT_EQ(RunWithLines(c.lines, kConfigName, SetupStart::kReplaceExisting), 0) << c.name;
+    EXPECT_EQ(outcome_, c.outcome) << c.name;
+    EXPECT_EQ(Names(), std::vector<std::string>{kConfigName}) << c.name;
+    if (c.outcome != SetupOutcome::kWritten) {  // the question has scrolled away otherwise
+      EXPECT_GT(RowContaining("Would you like to replace [talviren.cfg] ? (Y/N) :"), 4) << c.name;
+      EXPECT_EQ(ConfigBytes(), old_file) << c.name;
+    }
+  }
+  EXPECT_EQ(Lines(ConfigBytes()).front(), "BBSNAME=Night Owl");
+  EXPECT_EQ(Lines(ConfigBytes()).size(), 16u);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ const Row kRows[] = {
        fs::remove(b.users());
        fs::create_directory(b.users());
      },
-     0, "USERS.BBS userfile not found in: "},
+     1, "USERS.BBS userfile not found in: "},
     {"a truncated last record",
      [](const Board& b) {
        TruncateTo(b.users(), static_cast<off_t>(fs::file_size(b.users()) - 100));
@@ -120,13 +120,13 @@ const Row kRows[] = {
     {"records of random bytes",
      [](const Board& b) { WriteFileBytes(b.users(), RandomBytes(1016 * 40, 7)); }, 0, ".. Done .."},
     {"a configuration of binary bytes",
-     [](const Board& b) { ReplaceConfig(b, RandomBytes(4096, 3)); }, 0,
+     [](const Board& b) { ReplaceConfig(b, RandomBytes(4096, 3)); }, 1,
      "Thank You for Using this Program"},
     {"a configuration of NUL bytes",
-     [](const Board& b) { ReplaceConfig(b, std::string(4096, '\0')); }, 0,
+     [](const Board& b) { ReplaceConfig(b, std::string(4096, '\0')); }, 1,
      "userfile not found in: \\"},
     {"a configuration of one line of 1 MB",
-     [](const Board& b) { ReplaceConfig(b, "BBSNAME=" + std::string(1 << 20, 'x') + "\r\n"); }, 0,
+     [](const Board& b) { ReplaceConfig(b, "BBSNAME=" + std::string(1 << 20, 'x') + "\r\n"); }, 1,
      "userfile not found in: \\"},
     {"a configuration of 100,000 lines",
      [](const Board& b) {

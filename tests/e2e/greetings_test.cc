@@ -229,7 +229,7 @@ TEST(Greetings, RefusedGreetingsLeaveTheBaseAloneAndTheListingsAreMade) {
     board.Make(Now(), c.config_extra);
     const std::vector<std::string> before = board.BaseFiles();
     auto result = board.Run();
-    EXPECT_EQ(result.exit_status, 0) << result.output;
+    EXPECT_EQ(result.exit_status, 1) << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
     EXPECT_NE(result.output.find("!! Birthday Messages will NOT be sent!"), std::string::npos);
     EXPECT_EQ(result.output.find(">> Writing Birthday Greeting"), std::string::npos);
@@ -247,7 +247,7 @@ TEST(Greetings, FullMessageNumberStopsGreetingsButNotTheRun) {
   WriteFileBytes(board.Path("board/msginfo.bbs"), InfoRecord(65535, 1));
   const std::vector<std::string> before = board.BaseFiles();
   auto result = board.Run();
-  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_EQ(result.exit_status, 1) << result.output;
   EXPECT_NE(result.output.find("!! Message Base: the message number would pass 65535!"),
             std::string::npos)
       << result.output;

@@ -2,12 +2,16 @@
 // information answers and the failure rule's exit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "dos/binary_fields.h"
 #include "testutil/run_program.h"
 #include "testutil/temp_dir.h"
+#include "testutil/tmux.h"
 
 namespace {
 
@@ -33,11 +37,15 @@ bool Shows(const std::string& output, const std::string& text) {
   return output.find(text) != std::string::npos;
 }
 
-TEST(TalvirenRun, AMissingUserDirectoryIsReportedAndTheRunEndsNormally) {
+TEST(TalvirenRun, AMissingUserDirectoryIsReportedAndRepeatedOnStandardError) {
   testutil::TempDir dir;
   WriteFileBytes(dir.Join("talviren.cfg"), "BBSNAME=Test Board\r\nUSER_PATH=C:\\NOWHERE\r\n");
   auto run = RunProgram({Talviren()}, dir.path(), {{"TALVIREN_DRIVE_C", dir.path()}});
-  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  const std::string line = "talviren: the user file cannot be opened: C:\\NOWHERE\\users.bbs (" +
+                           dir.Join("NOWHERE/users.bbs") + ")\n";
+  EXPECT_TRUE(Shows(run.output, line)) << run.output;
+  EXPECT_GT(run.output.find(line), run.output.find(kVersionLine)) << "after the closing box";
   EXPECT_TRUE(
       Shows(run.output, "TALVIREN.EXE; THE Birthday Lister for RemoteAccess 2.0x  Version 2.01"))
       << run.output;
@@ -61,12 +69,16 @@ TEST(TalvirenRun, PlainHostPathsWorkAfterTheDirectoryIsUpperCased) {
   EXPECT_TRUE(Shows(testutil::ReadFileBytes(dir.Join("board/all.ASC")), "Jo Sysop"));
 }
 
-TEST(TalvirenRun, AConfigurationPathThatIsADirectoryLeadsToTheSetupDialogue) {
+TEST(TalvirenRun, AConfigurationPathThatIsADirectoryIsReportedAndNoSetupOffered) {
   testutil::TempDir dir;
   fs::create_directory(dir.Join("cfgdir"));
-  auto run = RunProgram({Talviren(), "cfgdir"}, dir.path());  // stdin empty: declined
-  EXPECT_EQ(run.exit_status, 0) << run.output;
-  EXPECT_TRUE(Shows(run.output, "cfgdir configuration file not found!")) << run.output;
+  auto run = RunProgram({Talviren(), "cfgdir"}, dir.path(), {}, "y\n");
+  EXPECT_EQ(run.exit_status, 1) << run.output;
+  EXPECT_TRUE(Shows(run.output, "!! cfgdir is no configuration file: it is not a regular file."))
+      << run.output;
+  EXPECT_TRUE(Shows(run.output, "talviren: the configuration file is not a regular file: cfgdir ("))
+      << run.output;
+  EXPECT_FALSE(Shows(run.output, "configuration file not found!")) << run.output;
   EXPECT_FALSE(Shows(run.output, kVersionLine)) << run.output;
   EXPECT_TRUE(fs::is_directory(dir.Join("cfgdir")));
   EXPECT_TRUE(fs::is_empty(dir.Join("cfgdir")));
@@ -86,6 +98,73 @@ TEST(TalvirenRun, HelpAndVersionAnswerWithoutARun) {
   EXPECT_EQ(version.exit_status, 0);
   EXPECT_EQ(version.output, std::string(kVersionLine) + "\n");
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// The exit status says whether the run did all of its job; each reason it did not is one line
+// on standard error.
+TEST(TalvirenRun, TheExitStatusTellsWhetherTheJobWasDone) {
+  struct Case {
+    const char* name;
+    std::string config;  // "" for none
+    bool map_drive;      // TALVIREN_DRIVE_C set
+    std::string input;
+    int exit_status;
+    std::string error_line;  // expected on standard error; "" for no line at all
+  };
+  const std::string board = "BBSNAME=Test Board\r\nUSER_PATH=C:\\RA\r\nTOTAL_LIST=C:\\ALL\r\n";
+  const std::string greetings = "DO_GREETINGS=Y\r\nMESSAGE_PATH=C:\\RA\r\n";
+  const Case cases[] = {
+      {"the job done", board, true, "", 0, ""},
+      {"the setup declined", "", true, "n\n", 1,
+       "talviren: no configuration file: the setup was declined: talviren.cfg (talviren.cfg)"},
+      {"no input for the setup", "", true, "", 1,
+       "talviren: no configuration file: the input ended before the setup was done: "
+       "talviren.cfg (talviren.cfg)"},
+      {"the input ended at a question", "", true, "y\nNight Owl\n", 1,
+       "talviren: no configuration file: the input ended before the setup was done: "},
+      {"a drive without its variable", board, false, "", 1,
+       "talviren: the user file cannot be opened: C:\\RA\\users.bbs (drive C: is not mapped: set "
+       "TALVIREN_DRIVE_C)"},
+      {"no greeting file", board + greetings + "GREETING_BOARD=1\r\nGREET_FILE=C:\\NONE.TXT\r\n",
+       true, "", 1, "talviren: the greeting file cannot be opened: C:\\NONE.TXT ("},
+      {"a greeting board out of range",
+       board + greetings + "GREETING_BOARD=201\r\nGREET_FILE=C:\\HI.TXT\r\n", true, "", 1,
+       "talviren: the greeting board 201 is not a board of 1 to 200\n"},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir dir;
+    fs::create_directory(dir.Join("RA"));
+    WriteFileBytes(dir.Join("RA/USERS.BBS"), UserRecord("Jo Sysop", "03-15-70"));
+    WriteFileBytes(dir.Join("HI.TXT"), "Happy birthday!\r\n");
+    if (!c.config.empty()) WriteFileBytes(dir.Join("talviren.cfg"), c.config);
+    std::map<std::string, std::string> env;
+    if (c.map_drive) env["TALVIREN_DRIVE_C"] = dir.path();
+    auto run = RunProgram({Talviren()}, dir.path(), env, c.input);
+    EXPECT_EQ(run.exit_status, c.exit_status) << c.name << "\n" << run.output;
+    if (c.error_line.empty()) {
+      EXPECT_FALSE(Shows(run.output, "talviren: ")) << c.name << "\n" << run.output;
+    } else {
+      EXPECT_TRUE(Shows(run.output, c.error_line)) << c.name << "\n" << run.output;
+    }
+    if (c.config.empty()) {
+      EXPECT_FALSE(fs::exists(dir.Join("talviren.cfg"))) << c.name;
+    }
+  }
+}
+
+// The way a sysop tries a nightly job's command by hand: keys from the terminal, the screen
+// into a file. Nobody would see the questions, so none is asked.
+TEST(TalvirenRun, TheSetupIsNotStartedWhenOnlyTheKeysComeFromATerminal) {
+  ASSERT_TRUE(testutil::TmuxAvailable());
+  testutil::TempDir dir;
+  testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()) + " > run.log", dir.path());
+  ASSERT_TRUE(terminal.started());
+  std::optional<int> status = terminal.WaitForExit(std::chrono::seconds(10));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(*status, 1);
+  EXPECT_TRUE(terminal.WaitForText("the setup dialogue needs a terminal", std::chrono::seconds(5)));
+  EXPECT_FALSE(fs::exists(dir.Join("talviren.cfg")));
+  EXPECT_FALSE(Shows(testutil::ReadFileBytes(dir.Join("run.log")), "Would you like"));
 }
 
 TEST(TalvirenRun, AListingInAMissingDirectoryEndsWithTheRuntimeError) {

@@ -261,25 +261,77 @@ TEST(SetupEndToEnd, PipedSetupWritesTheSameFileAndShowsEveryQuestion) {
   ExpectNextRunDoesTheJob(board);
 }
 
-TEST(SetupEndToEnd, PipedSetupThatRunsOutOfInputDeclinesAndLeavesNoFile) {
+TEST(SetupEndToEnd, PipedSetupThatRunsOutOfInputLeavesNoFileAndEndsWithStatusOne) {
   Board board;
   auto run = RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}});
   ASSERT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(run.exit_status, 1) << run.output;
   EXPECT_NE(run.output.find("talviren.cfg configuration file not found!"), std::string::npos)
       << run.output;
   EXPECT_FALSE(fs::exists(board.Config()));
 }
 
-TEST(SetupEndToEnd, PipedNonNumberAtMessageAreaEndsWith106AndAnEmptyFile) {
+TEST(SetupEndToEnd, PipedNonNumberAtMessageAreaEndsWith106AndNoFile) {
   Board board;
   auto run = RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}},
                         "y\nNight Owl\nAnn Lee\ny\nc:\\happy.txt\nabc\n");
   ASSERT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.exit_status, 106) << run.output;
   EXPECT_NE(run.output.find("Runtime error 106 at "), std::string::npos) << run.output;
-  ASSERT_TRUE(fs::exists(board.Config()));
-  EXPECT_EQ(ReadFileBytes(board.Config()), "");
+  EXPECT_TRUE(fs::is_empty(board.work));
+}
+
+TEST(SetupEndToEnd, AnInterruptAtAQuestionLeavesNoFile) {
+  ASSERT_TRUE(testutil::TmuxAvailable());
+  Board board;
+  // The shell outlives the interrupt to write the program's exit status.
+  testutil::TmuxSession terminal("trap : INT; " + testutil::ShellQuote(Talviren()), board.work);
+  ASSERT_TRUE(terminal.started());
+  const auto timeout = std::chrono::seconds(10);
+  ASSERT_TRUE(terminal.WaitForText("(Y/N) : ", timeout)) << ScreenText(terminal.Capture());
+  terminal.TypeText("y");
+  terminal.SendKey("Enter");
+  ASSERT_TRUE(terminal.WaitForText("Enter the name of your BBS:", timeout));
+  terminal.TypeText("Night Owl");
+  terminal.SendKey("C-c");
+  std::optional<int> status = terminal.WaitForExit(timeout);
+  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
+  EXPECT_NE(*status, 0);
+  EXPECT_TRUE(fs::is_empty(board.work));
+}
+
+TEST(SetupEndToEnd, SetupReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
+  Board board;
+  const std::string old_config = "BBSNAME=Old Board\r\nUSER_PATH=C:\\RA\r\n";
+  WriteFileBytes(board.Config(), old_config);
+  ASSERT_TRUE(testutil::TmuxAvailable());
+  testutil::TmuxSession terminal("TALVIREN_DRIVE_C=" + testutil::ShellQuote(board.drive) + " " +
+                                     testutil::ShellQuote(Talviren()) + " --setup",
+                                 board.work);
+  ASSERT_TRUE(terminal.started());
+  const auto timeout = std::chrono::seconds(10);
+  ASSERT_TRUE(terminal.WaitForText("Would you like to replace [talviren.cfg] ? (Y/N) : ", timeout))
+      << ScreenText(terminal.Capture());
+  // Every answer of the piped setup up to the editor, one line each.
+  std::string answers = kPipedAnswers;
+  answers.erase(answers.size() - 4);  // without the editor's "s" and "q"
+  for (size_t start = 0; start < answers.size();) {
+    const size_t end = answers.find('\n', start);
+    terminal.TypeText(answers.substr(start, end - start));
+    terminal.SendKey("Enter");
+    start = end + 1;
+  }
+  ASSERT_TRUE(terminal.WaitForText("or <Q>uit and save current colors:", timeout))
+      << ScreenText(terminal.Capture());
+  EXPECT_EQ(ReadFileBytes(board.Config()), old_config) << "replaced before the end";
+  EXPECT_EQ(std::distance(fs::directory_iterator(board.work), fs::directory_iterator()), 1);
+  terminal.TypeText("s");
+  terminal.TypeText("q");
+  std::optional<int> status = terminal.WaitForExit(timeout);
+  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig);
+  EXPECT_EQ(std::distance(fs::directory_iterator(board.work), fs::directory_iterator()), 1);
 }
 
 }  // namespace

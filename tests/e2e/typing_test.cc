@@ -206,9 +206,11 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
   terminal.TypeText("n");
   terminal.SendKey("Enter");
   ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
-  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("note.txt")),
-            "talviren: the terminal is 60 x 20, smaller than 80 x 25: writing the plain log "
-            "instead\n");
+  EXPECT_EQ(
+      testutil::ReadFileBytes(dir.Join("note.txt")),
+      "talviren: the terminal is 60 x 20, smaller than 80 x 25: writing the plain log "
+      "instead\n"
+      "talviren: no configuration file: the setup was declined: talviren.cfg (talviren.cfg)\n");
 }
 
 }  // namespace
