@@ -428,13 +428,13 @@ TEST(DamagedBoard, AFifoOrDeviceUnderABoardFilesNameIsAFileThatCannotBeOpened) {
     bool listings_written;
   };
   const Case cases[] = {
-      {"USERS.BBS as a FIFO", "RA/USERS.BBS", Special::kFifo, 0,
+      {"USERS.BBS as a FIFO", "RA/USERS.BBS", Special::kFifo, 1,
        "++ USERS.BBS userfile not found in: C:\\RA\\", false},
-      {"USERS.BBS as /dev/zero", "RA/USERS.BBS", Special::kZeroDevice, 0,
+      {"USERS.BBS as /dev/zero", "RA/USERS.BBS", Special::kZeroDevice, 1,
        "++ USERS.BBS userfile not found in: C:\\RA\\", false},
-      {"the greeting file as a FIFO", "RA/HAPPY.TXT", Special::kFifo, 0,
+      {"the greeting file as a FIFO", "RA/HAPPY.TXT", Special::kFifo, 1,
        "!! Birthday Messages will NOT be sent!", true},
-      {"the greeting file as /dev/zero", "RA/HAPPY.TXT", Special::kZeroDevice, 0,
+      {"the greeting file as /dev/zero", "RA/HAPPY.TXT", Special::kZeroDevice, 1,
        "!! Birthday Messages will NOT be sent!", true},
       {"MSGHDR.BBS as a FIFO", "RA/MSGBASE/MSGHDR.BBS", Special::kFifo, 5,
        "Runtime error 5 at open C:\\RA\\MSGBASE\\msghdr.bbs.", false},
