@@ -11,6 +11,7 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
+#include "talviren_version.h"
 
 namespace lister {
 namespace {
@@ -27,9 +28,10 @@ constexpr std::string_view kKludgeText =
     "PID: ZAPEK 2.01\r"
     "\x01"
     "MSGID: KALVO_INC! 12345\r";
-constexpr std::string_view kTagText =
-    "--- TALVIREN Version 2.01\r"
-    "* Courtesy of your Sysop and KALVO INC!\r";
+std::string TagText() {
+  return std::string("--- TALVIREN Version ") + kTalvirenVersion +
+         "\r* Courtesy of your Sysop and KALVO INC!\r";
+}
 
 constexpr int kPathColor = 12;
 
@@ -107,7 +109,7 @@ GreetingText PrepareGreetingText(const std::string& greeting_file) {
     piece.resize(std::min(piece.size(), kRecordChars));
     AddPiece(writer, piece);
   } while (!reader.AtEnd() && writer.blocks_written <= kMostBlocks);
-  AddPiece(writer, kTagText);
+  AddPiece(writer, TagText());
 
   writer.block.resize(kRecordChars, ' ');
   WriteBlock(writer);

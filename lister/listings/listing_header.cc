@@ -1,8 +1,11 @@
 #include "lister/listings/listing_header.h"
 
+#include <string>
+
 #include "console/ansi.h"
 #include "console/text_layout.h"
 #include "lister/listings/listing_file.h"
+#include "talviren_version.h"
 
 namespace lister {
 namespace {
@@ -15,8 +18,12 @@ constexpr size_t kPlainSeparatorLength = 71;
 constexpr size_t kColorSeparatorLength = 72;
 constexpr size_t kTitleCapacity = 255;
 
-constexpr char kPlainCreatedBy[] = "Created by : TALVIREN.EXE Version 2.01 by Kalvo INC.";
-constexpr char kColorCreatedBy[] = "Created by : TALVIREN Ver 2.01 by Kalvo INC.";
+std::string PlainCreatedBy() {
+  return std::string("Created by : TALVIREN.EXE Version ") + kTalvirenVersion + " by Kalvo INC.";
+}
+std::string ColorCreatedBy() {
+  return std::string("Created by : TALVIREN Ver ") + kTalvirenVersion + " by Kalvo INC.";
+}
 constexpr char kHeaderColorNumber[] = "30";
 constexpr char kTitleLeadIn[] = "37;40";
 
@@ -47,7 +54,7 @@ void WriteListingHeader(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
   const std::string title = Centered(ListingTitle(bbs_name, kind));
 
   WriteListingLine(asc_file, std::string(1, kFormFeed));
-  WriteListingLine(asc_file, Centered(kPlainCreatedBy));
+  WriteListingLine(asc_file, Centered(PlainCreatedBy()));
   WriteListingLine(asc_file, title);
   WriteListingLine(asc_file, Centered(std::string(kPlainSeparatorLength, kHorizontalLine)));
 
@@ -56,7 +63,7 @@ void WriteListingHeader(dos::TextWriter& ans_file, dos::TextWriter& asc_file,
   WriteListingText(ans_file, console::AnsiCursorTo("1", "1"));
   // The blanks around the line are written on the blue background too: the whole line shows
   // as a bar.
-  WriteListingLine(ans_file, Centered(kColorCreatedBy));
+  WriteListingLine(ans_file, Centered(ColorCreatedBy()));
   WriteAnsi(ans_file, kTitleLeadIn);
   WriteAnsi(ans_file, colors.title_color);
   WriteListingLine(ans_file, title);

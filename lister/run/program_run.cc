@@ -17,6 +17,7 @@
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
 #include "lister/users/user_scan.h"
+#include "talviren_version.h"
 
 namespace lister {
 namespace {
@@ -24,8 +25,7 @@ namespace {
 inline constexpr char kDefaultConfigName[] = "talviren.cfg";
 inline constexpr char kSetupOption[] = "--setup";
 inline constexpr int kStatusNotAllDone = 1;
-inline constexpr char kVersion[] = "2.01";
-inline constexpr char kVersionLine[] = "TALVIREN :  RA 2.0x Birthday Lister version 2.01";
+inline constexpr char kVersionLinePrefix[] = "TALVIREN :  RA 2.0x Birthday Lister version ";
 inline constexpr char kBannerFirstLine[] =
     "    TALVIREN.EXE; THE Birthday Lister for RemoteAccess 2.0x  Version ";
 inline constexpr char kBannerSecondLine[] =
@@ -67,11 +67,13 @@ inline constexpr char kUsage[] =
     "1 when the run did not do all of its job, each reason then on standard error;\n"
     "a runtime error's number when the run stopped on one.\n";
 
+std::string VersionLine() { return std::string(kVersionLinePrefix) + kTalvirenVersion; }
+
 void ShowBanner() {
   console::DrawFramedBox(1, 1, 80, 4, kBannerForeground, kBannerBackground);
   console::SetForeground(kBannerTextColor);
   console::Write(kBannerFirstLine);
-  console::Write(kVersion);
+  console::Write(kTalvirenVersion);
   console::LineEnd();
   console::Write(kBannerSecondLine);
   console::Write(kBannerDate);
@@ -152,7 +154,7 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
   const ScanResult scan = ScanUserFile(
       settings, [&greetings](std::string_view display_name) { greetings.Greet(display_name); });
   if (scan.user_file_read) GenerateListings(settings);
-  console::ShowClosingBox(kVersionLine, false, kClosingBoxTop);
+  console::ShowClosingBox(VersionLine(), false, kClosingBoxTop);
   greetings.Finish();
 
   // In the order the console reported them: greetings go off at the start or while the scan
@@ -172,7 +174,7 @@ std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) 
     return 0;
   }
   if (first == "--version") {
-    std::cout << kVersionLine << "\n" << std::flush;
+    std::cout << VersionLine() << "\n" << std::flush;
     return 0;
   }
   return std::nullopt;
