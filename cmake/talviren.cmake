@@ -60,5 +60,11 @@ function(talviren_add_tests name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_FILTER "-*AsRoot.*"
     PROPERTIES ENVIRONMENT "${environment}" LABELS "${T_LABELS}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 TEST_FILTER "*AsRoot.*"
-    PROPERTIES ENVIRONMENT "${environment}" LABELS "${T_LABELS};root")
+    TEST_LIST ${name}_root_tests PROPERTIES ENVIRONMENT "${environment}")
+  # The tests' PROPERTIES lose a list's separators on the way to ctest: the labels of the root
+  # tests are set by a file ctest reads after the list of them.
+  set(root_labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_root_labels.cmake)
+  file(WRITE ${root_labels} "if(${name}_root_tests)\n  set_tests_properties(\${${name}_root_tests} "
+       "PROPERTIES LABELS \"${T_LABELS};root\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${root_labels})
 endfunction()

@@ -219,7 +219,7 @@ testutil::ProgramResult RunOnFullDisk(const Board& board, const std::string& dir
                               {{"TALVIREN_DRIVE_C", board.dir}});
 }
 
-TEST(DamagedBoard, FullDiskWhilePostingLeavesTheBaseAsItWas) {
+TEST(DamagedBoardAsRoot, FullDiskWhilePostingLeavesTheBaseAsItWas) {
   if (geteuid() != 0)
     GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
   testutil::TempDir temp;
@@ -242,7 +242,7 @@ TEST(DamagedBoard, FullDiskWhilePostingLeavesTheBaseAsItWas) {
   EXPECT_EQ(Snapshot(copied).headers, before.headers);
 }
 
-TEST(DamagedBoard, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
+TEST(DamagedBoardAsRoot, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
   if (geteuid() != 0)
     GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
   testutil::TempDir temp;
