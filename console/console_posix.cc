@@ -327,14 +327,17 @@ bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 void StartConsole() {
   const bool terminal_in = InputIsTerminal();
-  const bool terminal_out = OutputIsTerminal() && !TerminalTooSmall();
+  const bool terminal_out = OutputIsTerminal();
+  const bool screen_fits = terminal_out && !TerminalTooSmall();
   Backend backend;
-  if (terminal_out) {
+  if (screen_fits) {
     backend.renderer = std::make_unique<TerminalOutputRenderer>();
     backend.sound = std::make_unique<TerminalSound>();
   } else {
+    LogInput input = LogInput::kNoOperator;
+    if (terminal_in) input = terminal_out ? LogInput::kKeyboardOnTheLog : LogInput::kKeyboard;
     backend.renderer = std::make_unique<LogRenderer>(
-        [](std::string_view lines) { WriteAll(STDOUT_FILENO, lines); }, terminal_in);
+        [](std::string_view lines) { WriteAll(STDOUT_FILENO, lines); }, input);
     backend.sound = std::make_unique<SoundAndTime>();
   }
   if (terminal_in) {

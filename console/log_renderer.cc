@@ -7,8 +7,8 @@
 
 namespace console {
 
-LogRenderer::LogRenderer(std::function<void(std::string_view)> sink, bool keyboard_input)
-    : sink_(std::move(sink)), keyboard_input_(keyboard_input) {
+LogRenderer::LogRenderer(std::function<void(std::string_view)> sink, LogInput input)
+    : sink_(std::move(sink)), input_(input) {
   for (RowState& state : rows_) state.logged.fill(kBlank);
 }
 
@@ -17,6 +17,10 @@ bool LogRenderer::Unlogged(const Screen& screen, int column, int row) {
 }
 
 void LogRenderer::BeforePut(const Screen& screen, int column, int row, uint8_t ch) {
+  if (open_row_ != 0) {
+    if (EchoIntoOpenLine(column, row, ch)) return;
+    CloseLine();
+  }
   if (row != last_put_row_ && Row(row).pending && CellAt(screen, column, row).ch != ch &&
       Unlogged(screen, column, row)) {
     LogPendingRows(screen);
@@ -28,9 +32,14 @@ void LogRenderer::BeforePut(const Screen& screen, int column, int row, uint8_t c
   quiet_puts = std::numeric_limits<int64_t>::max();
 }
 
-void LogRenderer::BeforeLineEnd(const Screen&, int row) { Row(row).pending = true; }
+void LogRenderer::BeforeLineEnd(const Screen&, int row) {
+  // The open line's cells are logged: its line end only ends the line on the terminal.
+  if (open_row_ != 0) CloseLine();
+  Row(row).pending = true;
+}
 
 void LogRenderer::BeforeScroll(const Screen& screen) {
+  if (open_row_ != 0) CloseLine();
   LogPendingRows(screen);
   const Window& w = screen.window;
   const bool full_width = w.left == 1 && w.right == kScreenColumns;
@@ -51,6 +60,7 @@ void LogRenderer::BeforeScroll(const Screen& screen) {
 }
 
 void LogRenderer::BeforeClear(const Screen& screen) {
+  if (open_row_ != 0) CloseLine();
   quiet_row = 0;
   const Window& w = screen.window;
   const bool full_width = w.left == 1 && w.right == kScreenColumns;
@@ -73,21 +83,92 @@ void LogRenderer::BeforeClear(const Screen& screen) {
   }
 }
 
-void LogRenderer::Finish(const Screen& screen) { LogPendingRows(screen); }
-
-void LogRenderer::BeforeOverlay(const Screen& screen) { LogPendingRows(screen); }
-
-void LogRenderer::BeforeInput(const Screen& screen) {
-  if (keyboard_input_) LogPendingRows(screen);
+void LogRenderer::Finish(const Screen& screen) {
+  if (open_row_ != 0) CloseLine();
+  LogPendingRows(screen);
 }
 
-void LogRenderer::LogPendingRows(const Screen& screen) {
+void LogRenderer::BeforeOverlay(const Screen& screen) {
+  if (open_row_ != 0) CloseLine();
+  LogPendingRows(screen);
+}
+
+void LogRenderer::BeforeInput(const Screen& screen) {
+  switch (input_) {
+    case LogInput::kNoOperator:
+      return;
+    case LogInput::kKeyboard:
+      LogPendingRows(screen);
+      return;
+    case LogInput::kKeyboardOnTheLog:
+      if (open_row_ == screen.cursor_row && open_column_ == screen.cursor_column) return;
+      if (open_row_ != 0) CloseLine();
+      LogPendingRows(screen, screen.cursor_row);
+      OpenLine(screen);
+      return;
+  }
+}
+
+void LogRenderer::LogPendingRows(const Screen& screen, int except_row) {
   quiet_row = 0;
   std::string out;
   for (int row = 1; row <= kScreenRows; ++row) {
-    if (Row(row).pending) AppendRow(screen, row, out);
+    if (Row(row).pending && row != except_row) AppendRow(screen, row, out);
   }
   if (!out.empty()) sink_(out);
+}
+
+// The cursor's row up to the cursor, from its first cell not logged yet (the whole of it when
+// it was never logged or shows nothing new), with no line end.
+void LogRenderer::OpenLine(const Screen& screen) {
+  const int row = screen.cursor_row;
+  RowState& state = Row(row);
+  int first = 1;
+  if (state.has_logged) {
+    while (first < screen.cursor_column &&
+           CellAt(screen, first, row).ch == state.logged[static_cast<size_t>(first - 1)]) {
+      ++first;
+    }
+    if (first == screen.cursor_column) first = 1;
+  }
+  std::string out;
+  for (int column = 1; column < screen.cursor_column; ++column) {
+    const uint8_t ch = CellAt(screen, column, row).ch;
+    AppendCp437AsUtf8(out, column < first ? kBlank : ch);
+    state.logged[static_cast<size_t>(column - 1)] = ch;
+  }
+  state.has_logged = true;
+  state.pending = false;
+  open_row_ = row;
+  open_column_ = screen.cursor_column;
+  open_written_ = !out.empty();
+  quiet_row = 0;
+  if (!out.empty()) sink_(out);
+}
+
+bool LogRenderer::EchoIntoOpenLine(int column, int row, uint8_t ch) {
+  if (row != open_row_) return false;
+  RowState& state = Row(row);
+  std::string out;
+  if (column == open_column_) {
+    AppendCp437AsUtf8(out, ch);
+    ++open_column_;
+  } else if (column == open_column_ - 1 && ch == kBlank) {
+    out = "\b \b";
+    --open_column_;
+  } else {
+    return false;
+  }
+  state.logged[static_cast<size_t>(column - 1)] = ch;
+  open_written_ = true;
+  sink_(out);
+  return true;
+}
+
+void LogRenderer::CloseLine() {
+  if (open_written_) sink_("\n");
+  open_row_ = 0;
+  open_written_ = false;
 }
 
 void LogRenderer::AppendRow(const Screen& screen, int row, std::string& out) {

@@ -9,7 +9,10 @@
 //   every pending row is logged, top to bottom;
 // - before input is awaited from an operator at a keyboard, every pending row, so that the
 //   question shows before the answer is typed (input from a pipe is not waited on, and the
-//   prompt is logged with its answer on one line);
+//   prompt is logged with its answer on one line). When the log goes to the operator's own
+//   terminal (one too small for the screen), the row holding the cursor is written up to the
+//   cursor without its line end, and what is typed there follows on that line as it is typed
+//   (a rubbed-out character as backspace, blank, backspace), so the operator sees the answer;
 // - at the end, every row not yet logged.
 // A row is pending when it was written to or a line end left it since it was last logged. Rows
 // are logged with trailing blanks trimmed; a row that was logged before and then partly redrawn
@@ -31,11 +34,18 @@
 
 namespace console {
 
+// Where the keys of a logged run come from.
+enum class LogInput {
+  kNoOperator,        // a pipe or a file
+  kKeyboard,          // a terminal, the log going elsewhere
+  kKeyboardOnTheLog,  // the terminal the log is written to
+};
+
 class LogRenderer : public Renderer {
  public:
-  // `sink` receives finished log lines (UTF-8, each ending in "\n"), several at a time.
-  // `keyboard_input`: the keys come from an operator, who must see each question first.
-  explicit LogRenderer(std::function<void(std::string_view)> sink, bool keyboard_input = false);
+  // `sink` receives the log (UTF-8 lines, each ending in "\n"), several lines at a time.
+  explicit LogRenderer(std::function<void(std::string_view)> sink,
+                       LogInput input = LogInput::kNoOperator);
 
   void BeforePut(const Screen& screen, int column, int row, uint8_t ch) override;
   void BeforeScroll(const Screen& screen) override;
@@ -54,13 +64,23 @@ class LogRenderer : public Renderer {
 
   RowState& Row(int row) { return rows_[static_cast<size_t>(row - 1)]; }
   bool Unlogged(const Screen& screen, int column, int row);
-  void LogPendingRows(const Screen& screen);
+  // Every pending row but `except_row`, top to bottom.
+  void LogPendingRows(const Screen& screen, int except_row = 0);
   void AppendRow(const Screen& screen, int row, std::string& out);
+  void OpenLine(const Screen& screen);
+  // Whether the put was an echo into the open line, now shown.
+  bool EchoIntoOpenLine(int column, int row, uint8_t ch);
+  void CloseLine();
 
   std::function<void(std::string_view)> sink_;
-  bool keyboard_input_ = false;
+  LogInput input_ = LogInput::kNoOperator;
   std::array<RowState, kScreenRows> rows_{};
   int last_put_row_ = 0;
+  // The line shown without its line end while input is awaited: its row (0: none), the
+  // column of the next character, and whether anything was written on it.
+  int open_row_ = 0;
+  int open_column_ = 0;
+  bool open_written_ = false;
 };
 
 }  // namespace console

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/backend.h"
@@ -159,6 +161,63 @@ TEST_F(LogRendererTest, AMarkRedrawnAfterItsRowWasLoggedOrClearedIsLoggedInItsLa
   WriteCharInColumn(5, 'Z');
   FinishConsole();
   EXPECT_EQ(log_, "    Z\n");
+}
+
+// Keys typed one by one; each read notes how far the log had come.
+class TypedKeys : public KeyInput {
+ public:
+  TypedKeys(std::vector<int> keys, const std::string& log) : keys_(std::move(keys)), log_(log) {}
+  bool LineMode() const override { return false; }
+  int ReadKey() override {
+    log_at_each_key.push_back(log_);
+    if (next_ == keys_.size()) return kEndOfInput;
+    return keys_[next_++];
+  }
+  std::optional<std::string> ReadLine() override { return std::nullopt; }
+  std::vector<std::string> log_at_each_key;
+
+ private:
+  std::vector<int> keys_;
+  size_t next_ = 0;
+  const std::string& log_;
+};
+
+TEST(LogRendererInputTest, AQuestionShowsBeforeItIsAnsweredWhenAnOperatorTypes) {
+  struct Case {
+    const char* name;
+    LogInput input;
+    std::vector<std::string> log_at_each_key;
+    std::string log;
+  };
+  const std::string asked = "Question\nName:\n";
+  const Case cases[] = {
+      {"no operator", LogInput::kNoOperator, {"", "", "", "", ""}, "Question\nName: An\nThanks\n"},
+      {"a keyboard, the log elsewhere",
+       LogInput::kKeyboard,
+       {asked, asked, asked, asked, asked},
+       asked + "      An\nThanks\n"},
+      {"the keyboard of the terminal the log goes to",
+       LogInput::kKeyboardOnTheLog,
+       {"Question\nName: ", "Question\nName: A", "Question\nName: Ax", "Question\nName: Ax\b \b",
+        "Question\nName: Ax\b \bn"},
+       "Question\nName: Ax\b \bn\nThanks\n"},
+  };
+  for (const Case& c : cases) {
+    std::string log;
+    auto keys = std::make_unique<TypedKeys>(std::vector<int>{'A', 'x', 8, 'n', 13}, log);
+    const TypedKeys& typed = *keys;
+    InstallBackend(Backend{
+        std::make_unique<LogRenderer>([&log](std::string_view lines) { log += lines; }, c.input),
+        std::move(keys), std::make_unique<SoundAndTime>()});
+    WriteLine("Question");
+    Write("Name: ");
+    EXPECT_EQ(ReadLineInput(255), "An") << c.name;
+    WriteLine("Thanks");
+    FinishConsole();
+    EXPECT_EQ(typed.log_at_each_key, c.log_at_each_key) << c.name;
+    EXPECT_EQ(log, c.log) << c.name;
+  }
+  StartTestConsole();
 }
 
 TEST_F(LogRendererTest, CodePage437BecomesUtf8WithoutControlBytes) {

@@ -182,7 +182,8 @@ TEST_F(RedrawE2eTest, AfterOtherOutputCtrlLBringsTheScreenBack) {
 }
 
 // Below 80 x 25 every screen would be garbled: the programs write the plain log instead, say so
-// once on standard error, and a question still shows before its answer is awaited.
+// once on standard error, and a question still shows before its answer is awaited, the answer
+// on its line as it is typed.
 TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
   if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   testutil::TempDir dir;
@@ -203,7 +204,10 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.WaitForText("Would you like to create [talviren.cfg] ? (Y/N) :", kStarted))
       << ScreenText(terminal.Capture());
-  terminal.TypeText("n");
+  // The answer shows on the question's line as it is typed.
+  ASSERT_TRUE(Type(terminal, {{"x", "Would you like to create [talviren.cfg] ? (Y/N) : x"},
+                              {"<BSpace>", "Would you like to create [talviren.cfg] ? (Y/N) :"},
+                              {"n", "Would you like to create [talviren.cfg] ? (Y/N) : n"}}));
   terminal.SendKey("Enter");
   ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
   EXPECT_EQ(
