@@ -209,7 +209,7 @@ TEST(Demo, RunsTheJobOnAFreshBoardEachTime) {
 // output is the plain log.
 TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
   std::string readme = ReadFileBytes(SourceDir() + "/README.md");
-  const std::string marker = "TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/talviren";
+  const std::string marker = "TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/bin/talviren";
   size_t at = readme.find(marker);
   ASSERT_NE(at, std::string::npos) << "the README shows the nightly job";
   size_t begin = readme.rfind('\n', at) + 1;
@@ -224,7 +224,7 @@ TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
   auto made = testutil::RunProgram({Tool("sampleboard"), temp.path()}, ".");
   ASSERT_EQ(made.exit_status, 0) << made.output;
   for (auto [from, to] :
-       {std::pair<std::string, std::string>{"/opt/talviren/talviren",
+       {std::pair<std::string, std::string>{"/opt/talviren/bin/talviren",
                                             testutil::BuildDir() + "/lister/run/talviren"},
         std::pair<std::string, std::string>{"/srv/bbs", temp.path()}}) {
     for (size_t found; (found = command.find(from)) != std::string::npos;) {
