@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(file.Open("fuzz.cfg") == 0, "configuration file opens");
     lister::Settings settings;
     lister::ReadSettings(file, settings);
-    file.Close();
+    fuzz::Require(file.Close() == 0, "configuration file closes");
     const lister::ColorScheme& colors = settings.colors;
     for (const std::string* slot :
          {&colors.title_color, &colors.name_color, &colors.dot_color, &colors.date_color}) {
