@@ -79,6 +79,10 @@ enum class Links { kFollow, kDoNotFollow };
 // What stands under a DOS name, looked at without opening it.
 FileKind KindOfFile(std::string_view dos_name, Links links);
 
+// Whether files can be made in the directory `dos_dir`: it is a directory and the host lets
+// this process write there. Nothing is created to find out.
+bool CanCreateIn(std::string_view dos_dir);
+
 // Gives the file `from` the name `to` in one step, replacing a file of that name (matched in
 // any letter case): a reader finds the old file or the new one, never a part of either. Both
 // names must be in the same host file system (18 of the host becomes 5).

@@ -236,6 +236,15 @@ FileKind KindOfFile(std::string_view dos_name, Links links) {
   return FileKind::kOther;
 }
 
+bool CanCreateIn(std::string_view dos_dir) {
+  MappedPath mapped = MapDosPath(dos_dir, RealHost());
+  if (mapped.dos_error != 0) return false;
+  struct stat info;
+  if (::stat(mapped.host_path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  // access() also answers for a read-only mount, where root's permissions do not help.
+  return ::access(mapped.host_path.c_str(), W_OK | X_OK) == 0;
+}
+
 int RenameFile(std::string_view from, std::string_view to) {
   MappedPath source = MapDosPath(from, RealHost());
   if (source.dos_error != 0) return source.dos_error;

@@ -259,6 +259,22 @@ TEST(EraseFile, ErasesInAnyLetterCaseAndReportsFailures) {
   EXPECT_EQ(EraseFile("SUB"), 5);
 }
 
+TEST(CanCreateIn, AnswersForWritableDirectoriesOnly) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  std::filesystem::create_directory(dir.Join("Txt"));
+  testutil::WriteFileBytes(dir.Join("file.txt"), "x");
+  EXPECT_TRUE(CanCreateIn("txt\\"));
+  EXPECT_TRUE(CanCreateIn("."));
+  EXPECT_FALSE(CanCreateIn("nodir\\"));
+  EXPECT_FALSE(CanCreateIn("file.txt"));
+  if (geteuid() != 0) {  // root writes through the permissions
+    std::filesystem::permissions(
+        dir.Join("Txt"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_FALSE(CanCreateIn("TXT"));
+  }
+}
+
 TEST(RenameFile, ReplacesTheTargetInItsOwnLetterCaseAndReportsFailures) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
