@@ -150,15 +150,22 @@ void ReadSettings(dos::TextReader& file, Settings& settings) {
   } while (!file.AtEnd());
 }
 
-void ApplySettingsLine(std::string_view line, Settings& settings) {
+SettingsLineParts SplitSettingsLine(std::string_view line) {
   if (line.size() > static_cast<size_t>(kTextCapacity)) line = line.substr(0, kTextCapacity);
   size_t equals = line.find('=');
   size_t p = equals == std::string_view::npos ? 0 : equals + 1;
-  std::string key(p > 0 ? line.substr(0, p - 1) : line);
-  NormalizeText(key);
-  std::optional<Key> matched = MatchKey(key);
+  SettingsLineParts parts{std::string(p > 0 ? line.substr(0, p - 1) : line),
+                          ValueAfterEquals(line, p)};
+  NormalizeText(parts.key);
+  return parts;
+}
+
+void ApplySettingsLine(std::string_view line, Settings& settings) {
+  if (line.size() > static_cast<size_t>(kTextCapacity)) line = line.substr(0, kTextCapacity);
+  const SettingsLineParts parts = SplitSettingsLine(line);
+  std::optional<Key> matched = MatchKey(parts.key);
   if (!matched) return;
-  ApplyKey(*matched, line, ValueAfterEquals(line, p), settings);
+  ApplyKey(*matched, line, parts.value, settings);
 }
 
 void NormalizeText(std::string& text) {

@@ -14,6 +14,14 @@ namespace lister {
 // A read failure ends the run under the failure rule.
 void ReadSettings(dos::TextReader& file, Settings& settings);
 
+// A configuration line as the reader takes it apart: the text before the first "=" after
+// NormalizeText ("BBSNAME\"), and the value after it (the whole line when there is none).
+struct SettingsLineParts {
+  std::string key;
+  std::string value;
+};
+SettingsLineParts SplitSettingsLine(std::string_view line);
+
 // Applies one configuration line.
 void ApplySettingsLine(std::string_view line, Settings& settings);
 
