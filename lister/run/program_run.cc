@@ -13,6 +13,7 @@
 #include "dos/text_file.h"
 #include "lister/greetings/greeting_session.h"
 #include "lister/listings/listing_generation.h"
+#include "lister/run/config_check.h"
 #include "lister/run/setup_dialogue.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
@@ -24,6 +25,7 @@ namespace {
 
 inline constexpr char kDefaultConfigName[] = "talviren.cfg";
 inline constexpr char kSetupOption[] = "--setup";
+inline constexpr char kCheckOption[] = "--check";
 inline constexpr int kStatusNotAllDone = 1;
 inline constexpr char kVersionLinePrefix[] = "TALVIREN :  RA 2.0x Birthday Lister version ";
 inline constexpr char kBannerFirstLine[] =
@@ -42,6 +44,7 @@ inline constexpr int kClosingBoxTop = 8;
 inline constexpr char kUsage[] =
     "Usage: talviren [CONFIG-FILE]\n"
     "       talviren --setup [CONFIG-FILE]\n"
+    "       talviren --check [CONFIG-FILE]\n"
     "\n"
     "Reads the board's user file (USERS.BBS) and writes birthday listings for the\n"
     "callers: all users by name, this month's birthdays and today's birthdays, each\n"
@@ -60,6 +63,8 @@ inline constexpr char kUsage[] =
     "\n"
     "  --setup          run the setup dialogue, also when the file exists; the old\n"
     "                   file is replaced only when the new one is complete\n"
+    "  --check          read the configuration as a run would and report every\n"
+    "                   setting and path, one finding a line; writes nothing\n"
     "  -h, --help, /?   show this text\n"
     "  --version        show the version line\n"
     "\n"
@@ -92,17 +97,17 @@ struct RunRequest {
   std::string config_name;
 };
 
+// The configuration path at `index` of the arguments, or the default; cut to 255 characters.
+std::string ConfigNameAt(const std::vector<std::string>& arguments, size_t index) {
+  std::string name = arguments.size() > index ? arguments[index] : kDefaultConfigName;
+  if (name.size() > static_cast<size_t>(kTextCapacity)) name.resize(kTextCapacity);
+  return name;
+}
+
 RunRequest RequestOf(const std::vector<std::string>& arguments) {
   RunRequest request;
-  size_t next = 0;
-  if (!arguments.empty() && arguments[0] == kSetupOption) {
-    request.setup = true;
-    next = 1;
-  }
-  request.config_name = arguments.size() > next ? arguments[next] : kDefaultConfigName;
-  if (request.config_name.size() > static_cast<size_t>(kTextCapacity)) {
-    request.config_name.resize(kTextCapacity);
-  }
+  request.setup = !arguments.empty() && arguments[0] == kSetupOption;
+  request.config_name = ConfigNameAt(arguments, request.setup ? 1 : 0);
   return request;
 }
 
@@ -176,6 +181,12 @@ std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) 
   if (first == "--version") {
     std::cout << VersionLine() << "\n" << std::flush;
     return 0;
+  }
+  if (first == kCheckOption) {
+    const CheckResult check = CheckConfiguration(ConfigNameAt(arguments, 1), dos::RealHost());
+    for (const std::string& line : check.lines) std::cout << line << "\n";
+    std::cout << std::flush;
+    return check.would_do_all ? 0 : kStatusNotAllDone;
   }
   return std::nullopt;
 }

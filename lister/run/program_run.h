@@ -10,9 +10,10 @@
 
 namespace lister {
 
-// "-h", "--help" and "/?" print the usage text, "--version" the version line, to standard
-// output; the result is then the exit status. Any other arguments give std::nullopt: the run
-// goes on with the first argument, if any, as the configuration path.
+// "-h", "--help" and "/?" print the usage text, "--version" the version line, "--check
+// [CONFIG-FILE]" the configuration check, to standard output; the result is then the exit
+// status (the check's: 0 when a run would do all of its job, 1 otherwise). Any other arguments give
+// std::nullopt: the run goes on with the first argument, if any, as the configuration path.
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments);
 
 // How the run ended, for main to hand on once the console is finished.

@@ -1,0 +1,137 @@
+// talviren --check on the sample board and on boards with one thing wrong: the exit status,
+// the finding on a line of its own, and nothing written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "testutil/run_program.h"
+#include "testutil/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::ReadFileBytes;
+using testutil::RunProgram;
+using testutil::WriteFileBytes;
+
+std::string Talviren() { return testutil::BuildDir() + "/lister/run/talviren"; }
+std::string SampleBoard() { return testutil::BuildDir() + "/tools/sampleboard"; }
+
+// Every file under `dir` with its bytes, to show that nothing was written.
+std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& item : fs::recursive_directory_iterator(dir)) {
+    files[item.path().string()] = item.is_regular_file() ? ReadFileBytes(item.path()) : "<dir>";
+  }
+  return files;
+}
+
+// Whether `output` has a line that starts with `start` and holds `part`.
+bool HasLine(const std::string& output, const std::string& start, const std::string& part) {
+  size_t at = 0;
+  while (at < output.size()) {
+    size_t end = output.find('\n', at);
+    if (end == std::string::npos) end = output.size();
+    const std::string line = output.substr(at, end - at);
+    if (line.rfind(start, 0) == 0 && line.find(part) != std::string::npos) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+void ReplaceLine(const std::string& path, const std::string& key, const std::string& line) {
+  std::string text = ReadFileBytes(path);
+  const size_t at = text.find(key + "=");
+  ASSERT_NE(at, std::string::npos) << key;
+  text.replace(at, text.find("\r\n", at) - at, line);
+  WriteFileBytes(path, text);
+}
+
+TEST(ConfigurationCheck, ReportsEachFindingOnItsLineAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& board)> damage;
+    bool map_drive;
+    int exit_status;
+    const char* line_start;
+    std::string line_part;
+  };
+  const Case cases[] = {
+      {"the sample board", [](const std::string&) {}, true, 0, "ok message base ", ": consistent"},
+      {"a drive without its variable", [](const std::string&) {}, false, 1, "problem ",
+       "drive C: is not mapped: set TALVIREN_DRIVE_C"},
+      {"a configuration with LF line ends",
+       [](const std::string& board) {
+         std::string text = ReadFileBytes(board + "/talviren.cfg");
+         for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+         WriteFileBytes(board + "/talviren.cfg", text);
+       },
+       true, 1, "problem configuration file talviren.cfg: ",
+       "lines end in LF alone, so it reads as one line; convert it with: sed -i 's/$/\\r/' "
+       "talviren.cfg"},
+      {"a missing message base file",
+       [](const std::string& board) { fs::remove(board + "/RA/MSGBASE/MSGIDX.BBS"); }, true, 1,
+       "problem message base file C:\\RA\\MSGBASE\\msgidx.bbs (", "): not found"},
+      {"an inconsistent message base",
+       [](const std::string& board) { WriteFileBytes(board + "/RA/MSGBASE/MSGIDX.BBS", ""); }, true,
+       1, "problem message base C:\\RA\\MSGBASE\\: not consistent: ", ""},
+      {"a greeting file with LF line ends",
+       [](const std::string& board) { WriteFileBytes(board + "/RA/HAPPY.TXT", "Hi\nthere\n"); },
+       true, 1, "problem greeting file C:\\RA\\HAPPY.TXT: ", "sed -i 's/$/\\r/' "},
+      {"a greeting board out of range",
+       [](const std::string& board) {
+         ReplaceLine(board + "/talviren.cfg", "GREETING_BOARD", "GREETING_BOARD=201");
+       },
+       true, 1, "problem greeting board 201 ", "is not a board of 1 to 200"},
+      {"a colour number out of range",
+       [](const std::string& board) {
+         ReplaceLine(board + "/talviren.cfg", "NAME_COLOR", "NAME_COLOR=128");
+       },
+       true, 1, "problem NAME_COLOR=128 ", "is not a colour number of 0 to 127"},
+      {"a missing user file", [](const std::string& board) { fs::remove(board + "/RA/USERS.BBS"); },
+       true, 1, "problem user file C:\\RA\\users.bbs (", "): not found"},
+      {"a missing listing directory",
+       [](const std::string& board) { fs::remove_all(board + "/RA/TXTFILES"); }, true, 1,
+       "problem TOTAL_LIST directory C:\\RA\\TXTFILES\\ (", "): not there"},
+      {"no configuration file",
+       [](const std::string& board) { fs::remove(board + "/talviren.cfg"); }, true, 1,
+       "problem configuration file talviren.cfg (talviren.cfg): not found",
+       "a run would offer the setup dialogue"},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir dir;
+    auto made = RunProgram({SampleBoard(), dir.path()}, ".");
+    ASSERT_EQ(made.exit_status, 0) << made.output;
+    c.damage(dir.path());
+    const auto before = Contents(dir.path());
+    std::map<std::string, std::string> env;
+    if (c.map_drive) env["TALVIREN_DRIVE_C"] = dir.path();
+    auto run = RunProgram({Talviren(), "--check"}, dir.path(), env);
+    EXPECT_EQ(run.exit_status, c.exit_status) << c.name << "\n" << run.output;
+    EXPECT_TRUE(HasLine(run.output, c.line_start, c.line_part)) << c.name << "\n" << run.output;
+    EXPECT_EQ(Contents(dir.path()), before) << c.name << ": the check wrote something";
+    if (c.exit_status == 0) {
+      EXPECT_FALSE(HasLine(run.output, "problem ", "")) << c.name << "\n" << run.output;
+    }
+  }
+}
+
+TEST(ConfigurationCheck, ShowsEveryKeyAndTakesTheConfigurationPathAfterTheOption) {
+  testutil::TempDir dir;
+  WriteFileBytes(dir.Join("board.cfg"), "BBSNAME=My Board\r\nGROUP_NUMBER=5\r\nUSER_PATH=" +
+                                            dir.path() + "\r\nTOTAL_LIST=ALL\r\n");
+  auto run = RunProgram({Talviren(), "--check", "board.cfg"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1) << run.output;  // no users.bbs
+  EXPECT_TRUE(HasLine(run.output, "ok configuration file board.cfg", "")) << run.output;
+  EXPECT_TRUE(HasLine(run.output, "value BBSNAME=My Board", "")) << run.output;
+  EXPECT_TRUE(HasLine(run.output, "value DO_GREETINGS is not set", "")) << run.output;
+  EXPECT_TRUE(HasLine(run.output, "value the listings hold group 5", "")) << run.output;
+  EXPECT_TRUE(HasLine(run.output, "ok TOTAL_LIST directory . (.): writable", "")) << run.output;
+  EXPECT_FALSE(HasLine(run.output, "", "message base")) << "greetings are off\n" << run.output;
+  EXPECT_FALSE(HasLine(run.output, "", "By Kalvo INC.")) << "no console run\n" << run.output;
+}
+
+}  // namespace
