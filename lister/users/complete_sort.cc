@@ -146,8 +146,11 @@ class EntriesInMemory {
   std::vector<Item> order_;
 };
 
-// The entries on disk: every comparison reads both records, every exchange reads them again
-// and writes them crosswise, through two record buffers.
+// The entries on disk, in memory that does not depend on their number. An entry walked back
+// through its chain is held in memory while it moves: an exchange writes only the entry it
+// passes (one gap up), and the held entry is written once, where it comes to rest, before any
+// other record is read. The file thus holds the same records in the same places after the sort
+// as if every exchange were written out, with half the writes and reads.
 class EntriesOnFile {
  public:
   EntriesOnFile(dos::RecordFile& file, NameMode name_mode)
@@ -156,17 +159,28 @@ class EntriesOnFile {
   int64_t Count() const { return count_; }
 
   bool Greater(int64_t a, int64_t b) {
-    ReadAt(a, a_);
-    ReadAt(b, b_);
-    return SortKeyGreater(SortKeyOfRecord(a_.data(), name_mode_),
-                          SortKeyOfRecord(b_.data(), name_mode_));
+    if (b != held_at_) {
+      PutDownHeld();
+      ReadAt(b, held_);
+      held_at_ = b;
+      held_written_ = true;
+    }
+    ReadAt(a, other_);
+    return SortKeyGreater(SortKeyOfRecord(other_.data(), name_mode_),
+                          SortKeyOfRecord(held_.data(), name_mode_));
   }
 
+  // Always the pair just compared: `b` holds the held entry, `a` the one read beside it.
   void Exchange(int64_t a, int64_t b) {
-    ReadAt(a, a_);
-    ReadAt(b, b_);
-    WriteAt(a, b_);
-    WriteAt(b, a_);
+    WriteAt(b, other_);
+    held_at_ = a;
+    held_written_ = false;
+  }
+
+  // Writes the held entry where it rests, if it moved since it was read.
+  void PutDownHeld() {
+    if (held_at_ >= 0 && !held_written_) WriteAt(held_at_, held_);
+    held_written_ = true;
   }
 
  private:
@@ -182,8 +196,10 @@ class EntriesOnFile {
   dos::RecordFile& file_;
   NameMode name_mode_;
   int64_t count_;
-  EntryBytes a_{};
-  EntryBytes b_{};
+  EntryBytes held_{};
+  int64_t held_at_ = -1;      // where the held entry belongs now; -1 before the first
+  bool held_written_ = true;  // whether the file holds it there
+  EntryBytes other_{};
 };
 
 }  // namespace
@@ -213,6 +229,7 @@ void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, int64_t in_memo
   } else {
     EntriesOnFile entries(file, name_mode);
     ShellSort(entries);
+    entries.PutDownHeld();
   }
 }
 
