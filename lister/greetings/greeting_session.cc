@@ -27,11 +27,12 @@ void GreetingSession::Start() {
   target_.board = settings_.greeting_board;
   target_.sysop_name = settings_.sysop_name;
   target_.block_count = text.block_count;
+  target_.lock_wait_milliseconds = int64_t{settings_.base_lock_wait_seconds} * 1000;
 }
 
 void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
-  PostResult result = PostGreeting(target_, display_name);
+  PostResult result = PostGreeting(target_, known_headers_, display_name);
   if (result.outcome == PostOutcome::kRefused) {
     SwitchOff(result.problem.value_or(Problem{"a greeting was refused", settings_.message_dir}));
   }

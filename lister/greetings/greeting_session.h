@@ -20,6 +20,7 @@ struct GreetingSettings {
   std::string message_dir;  // normalised
   uint8_t greeting_board = 0;
   std::string sysop_name;
+  int base_lock_wait_seconds = 30;  // how long a posting waits for the board's lock
 };
 
 class GreetingSession {
@@ -29,8 +30,8 @@ class GreetingSession {
   // When greetings are on: checks the greeting board, then prepares the greeting text. Either
   // failing is reported on the console and switches greetings off.
   void Start();
-  // Posts a greeting to `display_name` while greetings are on; a refused posting switches them
-  // off for the rest of the run.
+  // Posts a greeting to `display_name` while greetings are on, unless the board holds one to
+  // that name dated today; a refused posting switches them off for the rest of the run.
   void Greet(std::string_view display_name);
   // Erases the greeting work file when this run made it.
   void Finish();
@@ -46,6 +47,7 @@ class GreetingSession {
   bool on_ = false;
   bool work_file_made_ = false;
   PostingTarget target_;
+  KnownHeaders known_headers_;
   std::vector<Problem> problems_;
 };
 

@@ -1,9 +1,11 @@
 #include "lister/greetings/hudson_post.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/fatal.h"
@@ -12,8 +14,9 @@
 #include "dos/clock.h"
 #include "dos/dos_error.h"
 #include "dos/file.h"
-#include "dos/record_file.h"
+#include "dos/file_lock.h"
 #include "formats/hudson.h"
+#include "lister/greetings/base_repair.h"
 #include "lister/greetings/greeting_text.h"
 
 namespace lister {
@@ -23,6 +26,17 @@ constexpr uint8_t kPrivateLocalAttributes = formats::kAttributePrivate | formats
 constexpr std::string_view kGreetingSubject = "Happy Birthday Greeting!";
 
 constexpr int64_t kLargest16Bit = 65535;
+
+// The board's lock: the bytes just past the information record. One family of tools locks the
+// byte at 406, another the one at 407; the lock covers both.
+constexpr int64_t kLockOffset = formats::kInfoBytes;
+constexpr int64_t kLockLength = 2;
+constexpr int64_t kLockRetryMilliseconds = 100;
+// The request to release the lock that some tools make by touching this file.
+constexpr char kUnlockRequestFile[] = "mbunlock.now";
+
+// Headers are read in blocks of this many when the run catches up with the base.
+constexpr int64_t kHeadersPerRead = 256;
 
 constexpr int kNoticeColor = 11;
 constexpr int kNameColor = 12;
@@ -37,52 +51,201 @@ using HeaderBytes = std::array<uint8_t, formats::kHeaderBytes>;
 using InfoBytes = std::array<uint8_t, formats::kInfoBytes>;
 
 // The base's files, all open before anything is written, so that a missing one stops the run
-// while the base is still untouched.
+// while the base is still untouched. Every write goes straight to the file.
 struct OpenBase {
-  std::string text_name, header_name, index_name, to_index_name, info_name;
-  dos::File text;
-  dos::RecordFile header;
-  dos::RecordFile index;
-  dos::RecordFile to_index;
-  dos::RecordFile info;
-  dos::File work;
+  dos::File text, header, index, to_index, info, work;
 };
 
-void OpenRecords(dos::RecordFile& file, const std::string& name, int record_size) {
-  dos::OrFail(file.Open(name, dos::OpenMode::kReadWrite, record_size), "open", name);
+void OpenOne(dos::File& file, const std::string& name, dos::OpenMode mode) {
+  dos::OrFail(file.Open(name, mode), "open", name);
 }
 
 void OpenAll(OpenBase& base, const std::string& dir) {
-  base.text_name = dir + kTextFile;
-  base.header_name = dir + kHeaderFile;
-  base.index_name = dir + kIndexFile;
-  base.to_index_name = dir + kToIndexFile;
-  base.info_name = dir + kInfoFile;
-  dos::OrFail(base.text.Open(base.text_name, dos::OpenMode::kReadWrite), "open", base.text_name);
-  OpenRecords(base.header, base.header_name, formats::kHeaderBytes);
-  OpenRecords(base.index, base.index_name, formats::kIndexBytes);
-  OpenRecords(base.to_index, base.to_index_name, formats::kToIndexBytes);
-  OpenRecords(base.info, base.info_name, formats::kInfoBytes);
-  dos::OrFail(base.work.Open(kGreetingWorkFile, dos::OpenMode::kRead), "open", kGreetingWorkFile);
+  OpenOne(base.text, dir + kTextFile, dos::OpenMode::kReadWrite);
+  OpenOne(base.header, dir + kHeaderFile, dos::OpenMode::kReadWrite);
+  OpenOne(base.index, dir + kIndexFile, dos::OpenMode::kReadWrite);
+  OpenOne(base.to_index, dir + kToIndexFile, dos::OpenMode::kReadWrite);
+  OpenOne(base.info, dir + kInfoFile, dos::OpenMode::kReadWrite);
+  OpenOne(base.work, kGreetingWorkFile, dos::OpenMode::kRead);
 }
 
 void CloseAll(OpenBase& base) {
-  dos::OrFail(base.work.Close(), "close", kGreetingWorkFile);
-  dos::OrFail(base.text.Close(), "close", base.text_name);
-  dos::OrFail(base.header.Close(), "close", base.header_name);
-  dos::OrFail(base.index.Close(), "close", base.index_name);
-  dos::OrFail(base.to_index.Close(), "close", base.to_index_name);
-  dos::OrFail(base.info.Close(), "close", base.info_name);
+  for (dos::File* file :
+       {&base.work, &base.text, &base.header, &base.index, &base.to_index, &base.info}) {
+    dos::OrFail(file->Close(), "close", file->name());
+  }
 }
 
-void ReadRecord(dos::RecordFile& file, int64_t record, uint8_t* bytes) {
-  dos::OrFail(file.Seek(record), "seek", file.name());
-  dos::OrFail(file.Read(bytes), "read", file.name());
+int64_t SizeOf(dos::File& file) {
+  int64_t size = 0;
+  dos::OrFail(file.Size(&size), "size", file.name());
+  return size;
 }
 
-void AppendRecord(dos::RecordFile& file, const uint8_t* bytes) {
-  dos::OrFail(file.Seek(file.Count()), "seek", file.name());
-  dos::OrFail(file.Write(bytes), "write", file.name());
+// Reads `size` bytes at `position`; fewer is a read past the end (100).
+void ReadExactly(dos::File& file, int64_t position, uint8_t* bytes, size_t size) {
+  size_t done = 0;
+  dos::OrFail(file.ReadAt(position, bytes, size, &done), "read", file.name());
+  if (done < size) dos::OrFail(console::kErrorReadPastEnd, "read", file.name());
+}
+
+void WriteExactly(dos::File& file, int64_t position, const uint8_t* bytes, size_t size) {
+  size_t done = 0;
+  dos::OrFail(file.WriteAt(position, bytes, size, &done), "write", file.name());
+}
+
+void CutAt(dos::File& file, int64_t size) {
+  dos::OrFail(file.Seek(size), "seek", file.name());
+  dos::OrFail(file.Truncate(), "truncate", file.name());
+}
+
+void Sync(dos::File& file) { dos::OrFail(dos::SyncFile(file.name()), "sync", file.name()); }
+
+formats::InfoRecord ReadInfo(OpenBase& base) {
+  InfoBytes bytes{};
+  ReadExactly(base.info, 0, bytes.data(), bytes.size());
+  return formats::DecodeInfo(bytes.data());
+}
+
+// The information record is always written whole at its start: one write that a stop does not
+// tear. A file longer than one record is cut to it.
+void WriteInfo(OpenBase& base, const formats::InfoRecord& info) {
+  InfoBytes bytes{};
+  formats::EncodeInfo(info, bytes.data());
+  WriteExactly(base.info, 0, bytes.data(), bytes.size());
+  if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
+}
+
+// The last `wanted` whole records of a file of `count` records, decoded.
+template <typename Record, typename Decode>
+std::vector<Record> LastRecords(dos::File& file, int64_t count, int record_bytes, Decode decode) {
+  const int64_t first = std::max<int64_t>(0, count - 2);
+  std::vector<uint8_t> bytes(static_cast<size_t>((count - first) * record_bytes));
+  if (!bytes.empty()) ReadExactly(file, first * record_bytes, bytes.data(), bytes.size());
+  std::vector<Record> records;
+  for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(record_bytes)) {
+    records.push_back(decode(bytes.data() + at));
+  }
+  return records;
+}
+
+BaseTail ReadTail(OpenBase& base, const formats::InfoRecord& info) {
+  BaseTail tail;
+  tail.text_bytes = SizeOf(base.text);
+  tail.header_bytes = SizeOf(base.header);
+  tail.index_bytes = SizeOf(base.index);
+  tail.to_index_bytes = SizeOf(base.to_index);
+  tail.headers =
+      LastRecords<formats::MessageHeader>(base.header, tail.header_bytes / formats::kHeaderBytes,
+                                          formats::kHeaderBytes, formats::DecodeHeader);
+  tail.indexes =
+      LastRecords<formats::IndexRecord>(base.index, tail.index_bytes / formats::kIndexBytes,
+                                        formats::kIndexBytes, formats::DecodeIndex);
+  tail.to_names =
+      LastRecords<std::string>(base.to_index, tail.to_index_bytes / formats::kToIndexBytes,
+                               formats::kToIndexBytes, formats::DecodeToIndex);
+  tail.info = info;
+  return tail;
+}
+
+void ShowRepaired(const std::vector<std::string>& done) {
+  console::SetForeground(console::kErrorColor);
+  for (const std::string& line : done) {
+    console::Write("!! Message Base: repaired ");
+    console::Write(line);
+    console::LineEnd();
+  }
+  console::SetForeground(kNoticeColor);
+}
+
+// Mends the tail in the order a posting writes, so that a stop during the repair leaves a
+// state the next repair recognises. Returns the information record as it now stands.
+formats::InfoRecord RepairTail(OpenBase& base, formats::InfoRecord info) {
+  const BaseTail tail = ReadTail(base, info);
+  const TailRepair repair = PlanTailRepair(tail);
+  if (repair.empty()) return info;
+  if (repair.info_before_cuts) {
+    info = *repair.info_before_cuts;
+    WriteInfo(base, info);
+  }
+  if (repair.to_index_bytes < tail.to_index_bytes) CutAt(base.to_index, repair.to_index_bytes);
+  if (repair.index_bytes < tail.index_bytes) CutAt(base.index, repair.index_bytes);
+  if (repair.header_bytes < tail.header_bytes) CutAt(base.header, repair.header_bytes);
+  if (repair.index_added) {
+    std::array<uint8_t, formats::kIndexBytes> bytes{};
+    formats::EncodeIndex(*repair.index_added, bytes.data());
+    WriteExactly(base.index, repair.index_bytes, bytes.data(), bytes.size());
+  }
+  if (repair.to_name_added) {
+    std::array<uint8_t, formats::kToIndexBytes> bytes{};
+    formats::EncodeToIndex(*repair.to_name_added, bytes.data());
+    WriteExactly(base.to_index, repair.to_index_bytes, bytes.data(), bytes.size());
+  }
+  if (repair.info_after_adds) {
+    Sync(base.index);
+    Sync(base.to_index);
+    info = *repair.info_after_adds;
+    WriteInfo(base, info);
+  }
+  ShowRepaired(repair.done);
+  return info;
+}
+
+std::string TwoDigitText(int value) {
+  std::string text = std::to_string(value);
+  console::TwoDigits(text);
+  return text;
+}
+
+// Post time and date, from one reading of the clock.
+struct PostStamp {
+  std::string time;  // HH:MM
+  std::string date;  // MM-DD-YY
+};
+
+PostStamp StampNow() {
+  dos::DateTime now = dos::Now();
+  std::string year = std::to_string(now.year);
+  year.erase(0, 2);
+  console::TwoDigits(year);
+  return {TwoDigitText(now.hour) + ":" + TwoDigitText(now.minute),
+          TwoDigitText(now.month) + "-" + TwoDigitText(now.day) + "-" + year};
+}
+
+std::string CutToName(std::string_view text) {
+  return std::string(text.substr(0, formats::kNameCapacity));
+}
+
+bool IsGreeting(const formats::MessageHeader& header) {
+  return !formats::IsDeleted(header) && header.subject == kGreetingSubject;
+}
+
+KnownGreeting GreetingOf(const formats::MessageHeader& header) {
+  return {header.date, header.to, header.from, header.board};
+}
+
+// Reads the headers added since `known` was brought up to date; a base that is shorter than
+// known, or whose header at the known end changed, was written anew and is read from the start.
+void CatchUp(OpenBase& base, KnownHeaders& known) {
+  const int64_t count = SizeOf(base.header) / formats::kHeaderBytes;
+  if (known.count > count) known = KnownHeaders{};
+  if (known.count > 0) {
+    HeaderBytes last{};
+    ReadExactly(base.header, (known.count - 1) * formats::kHeaderBytes, last.data(), last.size());
+    if (formats::DecodeHeader(last.data()).number != known.last_number) known = KnownHeaders{};
+  }
+  std::vector<uint8_t> block;
+  while (known.count < count) {
+    const int64_t take = std::min(kHeadersPerRead, count - known.count);
+    block.resize(static_cast<size_t>(take * formats::kHeaderBytes));
+    ReadExactly(base.header, known.count * formats::kHeaderBytes, block.data(), block.size());
+    for (size_t at = 0; at < block.size(); at += formats::kHeaderBytes) {
+      const formats::MessageHeader header = formats::DecodeHeader(block.data() + at);
+      if (IsGreeting(header)) known.greetings.insert(GreetingOf(header));
+      known.last_number = header.number;
+    }
+    known.count += take;
+  }
 }
 
 // Where the new message goes, from what the base holds now.
@@ -90,31 +253,35 @@ struct Placement {
   int64_t number = 0;
   int64_t start_block = 0;
   int64_t block_count = 0;
+  int64_t header_at = 0, index_at = 0, to_index_at = 0;  // byte positions of the new records
 };
 
 Placement PlaceMessage(OpenBase& base, const formats::InfoRecord& info, uint16_t block_count) {
   Placement place;
-  int64_t headers = base.header.Count();
+  const int64_t headers = SizeOf(base.header) / formats::kHeaderBytes;
   if (headers > 0) {
     HeaderBytes last{};
-    ReadRecord(base.header, headers - 1, last.data());
+    ReadExactly(base.header, (headers - 1) * formats::kHeaderBytes, last.data(), last.size());
     place.number = int64_t{formats::DecodeHeader(last.data()).number} + 1;
   } else {
     // A fresh base: the numbers go on from the information record.
     place.number = int64_t{info.high} + 1;
   }
   // The text goes after the whole records the text file holds, so that the header always
-  // points at its own text, also when an earlier failure left text without a header.
-  int64_t text_bytes = 0;
-  dos::OrFail(base.text.Size(&text_bytes), "size", base.text_name);
-  place.start_block = text_bytes / formats::kTextRecordBytes;
+  // points at its own text, also when an earlier failure left text without a header. Each
+  // record goes after the whole records of its file, as a partial one is overwritten.
+  place.start_block = SizeOf(base.text) / formats::kTextRecordBytes;
   place.block_count = block_count;
+  place.header_at = headers * formats::kHeaderBytes;
+  place.index_at = SizeOf(base.index) / formats::kIndexBytes * formats::kIndexBytes;
+  place.to_index_at = SizeOf(base.to_index) / formats::kToIndexBytes * formats::kToIndexBytes;
   return place;
 }
 
-// Why the message cannot be posted without wrapping a 16-bit field, or empty when it can.
-std::string_view WrapReason(const Placement& place, const formats::InfoRecord& info, int board) {
-  if (place.number > kLargest16Bit) return "the message number would pass 65535";
+// Why the message cannot be posted within the base's 16-bit fields, or empty when it can.
+// $FFFF marks deleted messages in the index, so 65534 is the highest number.
+std::string_view LimitReason(const Placement& place, const formats::InfoRecord& info, int board) {
+  if (place.number > formats::kHighestMessageNumber) return "the message number would pass 65534";
   if (place.start_block + place.block_count - 1 > kLargest16Bit ||
       place.start_block > kLargest16Bit) {
     return "the message text would pass record 65535";
@@ -132,6 +299,7 @@ void ReportRefusal(std::string_view reason) {
   console::WriteLine("!");
   console::WriteLine("!! Birthday Messages will NOT be sent!");
   console::LineEnd();
+  console::SetForeground(kNoticeColor);
 }
 
 void ReportBoardOutOfRange(int board) {
@@ -143,84 +311,121 @@ void ReportBoardOutOfRange(int board) {
   console::LineEnd();
 }
 
-// Copies the greeting records to the text file from `start_block` on. A copy that stores less
-// than it was given (a full disk) cuts the text file back to its size before the copy and
-// ends the run: nothing else of the base has been written then.
+// Copies the greeting records to the text file from `start_block` on, one record per write.
+// A copy that stores less than it was given (a full disk) cuts the text file back to its size
+// before the copy and ends the run: nothing else of the base has been written then.
 void CopyText(OpenBase& base, int64_t start_block) {
-  int64_t size_before = 0;
-  dos::OrFail(base.text.Size(&size_before), "size", base.text_name);
-  dos::OrFail(base.text.Seek(start_block * formats::kTextRecordBytes), "seek", base.text_name);
+  const int64_t size_before = SizeOf(base.text);
   std::array<uint8_t, formats::kTextRecordBytes> chunk{};
+  int64_t position = start_block * formats::kTextRecordBytes;
+  int64_t read_at = 0;
   for (;;) {
     size_t got = 0;
-    dos::OrFail(base.work.Read(chunk.data(), chunk.size(), &got), "read", kGreetingWorkFile);
+    dos::OrFail(base.work.ReadAt(read_at, chunk.data(), chunk.size(), &got), "read",
+                kGreetingWorkFile);
     if (got == 0) break;
     size_t stored = 0;
-    if (int error = base.text.Write(chunk.data(), got, &stored); error != 0) {
-      dos::OrFail(base.text.Seek(size_before), "seek", base.text_name);
-      dos::OrFail(base.text.Truncate(), "truncate", base.text_name);
-      dos::OrFail(error, "write", base.text_name);
+    if (int error = base.text.WriteAt(position, chunk.data(), got, &stored); error != 0) {
+      CutAt(base.text, size_before);
+      dos::OrFail(error, "write", base.text.name());
     }
+    read_at += static_cast<int64_t>(got);
+    position += static_cast<int64_t>(got);
   }
 }
 
-std::string TwoDigitText(int value) {
-  std::string text = std::to_string(value);
-  console::TwoDigits(text);
-  return text;
-}
-
 formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& target,
-                                   std::string_view display_name) {
-  dos::DateTime now = dos::Now();
-  std::string year = std::to_string(now.year);
-  year.erase(0, 2);
-  console::TwoDigits(year);
-
+                                   const PostStamp& stamp, std::string_view display_name) {
   formats::MessageHeader header;
   header.number = static_cast<uint16_t>(place.number);
   header.start_block = static_cast<uint16_t>(place.start_block);
   header.block_count = static_cast<uint16_t>(place.block_count);
   header.attributes = kPrivateLocalAttributes;
   header.board = target.board;
-  header.time = TwoDigitText(now.hour) + ":" + TwoDigitText(now.minute);
-  header.date = TwoDigitText(now.month) + "-" + TwoDigitText(now.day) + "-" + year;
-  header.to = display_name;
-  header.from = target.sysop_name;
+  header.time = stamp.time;
+  header.date = stamp.date;
+  header.to = CutToName(display_name);
+  header.from = CutToName(target.sysop_name);
   header.subject = kGreetingSubject;
   return header;
 }
 
-void WriteIndexes(OpenBase& base, const formats::MessageHeader& header) {
+// The records of the message in the order that lets a stop anywhere be mended: text, header,
+// index, to-index, all on disk before the information record counts the message.
+void WriteMessage(OpenBase& base, const Placement& place, const formats::MessageHeader& header,
+                  formats::InfoRecord info) {
+  CopyText(base, place.start_block);
+  HeaderBytes header_bytes{};
+  formats::EncodeHeader(header, header_bytes.data());
+  WriteExactly(base.header, place.header_at, header_bytes.data(), header_bytes.size());
   std::array<uint8_t, formats::kIndexBytes> index{};
   formats::EncodeIndex({header.number, header.board}, index.data());
-  AppendRecord(base.index, index.data());
-
+  WriteExactly(base.index, place.index_at, index.data(), index.size());
   std::array<uint8_t, formats::kToIndexBytes> to_index{};
   formats::EncodeToIndex(header.to, to_index.data());
-  AppendRecord(base.to_index, to_index.data());
-}
+  WriteExactly(base.to_index, place.to_index_at, to_index.data(), to_index.size());
+  for (dos::File* file : {&base.text, &base.header, &base.index, &base.to_index}) Sync(*file);
 
-void RewriteInfo(OpenBase& base, formats::InfoRecord info, const formats::MessageHeader& header) {
   info.high = header.number;
   ++info.BoardCount(header.board);
   ++info.total;
-  InfoBytes bytes{};
-  formats::EncodeInfo(info, bytes.data());
-  dos::OrFail(base.info.Seek(0), "seek", base.info_name);
-  dos::OrFail(base.info.Write(bytes.data()), "write", base.info_name);
-  dos::OrFail(base.info.Truncate(), "truncate", base.info_name);
+  WriteInfo(base, info);
+  Sync(base.info);
 }
 
-void ShowRecipient(std::string_view display_name) {
+void ShowName(std::string_view text, std::string_view display_name) {
   console::SetForeground(kNoticeColor);
-  console::Write(">> Writing Birthday Greeting to: ");
+  console::Write(text);
   console::SetForeground(kNameColor);
   console::Write("[ ");
   console::Write(display_name);
   console::Write(" ]");
   console::LineEnd();
   console::SetForeground(kNoticeColor);
+}
+
+// "1 second", "30 seconds": a wait, rounded up to whole seconds.
+void WriteSeconds(int64_t milliseconds) {
+  const int64_t seconds = (milliseconds + 999) / 1000;
+  console::WriteNumber(static_cast<int>(seconds));
+  console::Write(seconds == 1 ? " second" : " seconds");
+}
+
+// Takes the board's lock, waiting while another program holds it. False when the wait ran
+// out; the report is on the console then.
+bool TakeBoardLock(const PostingTarget& target, dos::FileLock& lock) {
+  const std::string info_name = target.message_dir + kInfoFile;
+  bool taken = false;
+  dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
+  if (taken) return true;
+
+  console::SetForeground(kNoticeColor);
+  console::Write(">> Message Base is in use by another program: waiting up to ");
+  WriteSeconds(target.lock_wait_milliseconds);
+  console::WriteLine("..");
+  // Ask the holder to let go, as message base tools do; a request this run made goes again.
+  const std::string request = target.message_dir + kUnlockRequestFile;
+  dos::File probe;
+  const bool request_was_there = probe.Open(request, dos::OpenMode::kRead) == 0;
+  if (request_was_there) static_cast<void>(probe.Close());
+  const bool requested = dos::TouchFile(request) == 0;
+
+  const int64_t start = dos::SteadyMilliseconds();
+  while (!taken && dos::SteadyMilliseconds() - start < target.lock_wait_milliseconds) {
+    dos::PauseMilliseconds(kLockRetryMilliseconds);
+    dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
+  }
+  if (requested && !request_was_there) static_cast<void>(dos::EraseFile(request));
+  if (taken) return true;
+
+  console::SetForeground(console::kErrorColor);
+  console::Write("!! Message Base: in use by another program for ");
+  WriteSeconds(target.lock_wait_milliseconds);
+  console::WriteLine("!");
+  console::WriteLine("!! Birthday Messages will NOT be sent!");
+  console::LineEnd();
+  console::SetForeground(kNoticeColor);
+  return false;
 }
 
 }  // namespace
@@ -231,32 +436,43 @@ std::optional<Problem> CheckGreetingBoard(int board) {
   return Problem{"the greeting board " + std::to_string(board) + " is not a board of 1 to 200", ""};
 }
 
-PostResult PostGreeting(const PostingTarget& target, std::string_view display_name) {
-  ShowRecipient(display_name);
+PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
+                        std::string_view display_name) {
+  dos::FileLock lock;
+  if (!TakeBoardLock(target, lock)) {
+    return {PostOutcome::kRefused,
+            Problem{"the message base stayed locked by another program; no greetings were posted",
+                    target.message_dir + kInfoFile}};
+  }
 
   OpenBase base;
   OpenAll(base, target.message_dir);
-  InfoBytes info_bytes{};
-  ReadRecord(base.info, 0, info_bytes.data());
-  const formats::InfoRecord info = formats::DecodeInfo(info_bytes.data());
-  Placement place = PlaceMessage(base, info, target.block_count);
-  std::string_view reason = WrapReason(place, info, target.board);
-  if (!reason.empty()) {
+  formats::InfoRecord info = RepairTail(base, ReadInfo(base));
+  CatchUp(base, known);
+
+  const PostStamp stamp = StampNow();
+  const KnownGreeting wanted{stamp.date, CutToName(display_name), CutToName(target.sysop_name),
+                             target.board};
+  if (known.greetings.count(wanted) > 0) {
+    ShowName(">> Already greeted today: ", display_name);
+    CloseAll(base);
+    return {PostOutcome::kAlreadyGreeted, std::nullopt};
+  }
+  ShowName(">> Writing Birthday Greeting to: ", display_name);
+
+  const Placement place = PlaceMessage(base, info, target.block_count);
+  if (std::string_view reason = LimitReason(place, info, target.board); !reason.empty()) {
     CloseAll(base);
     ReportRefusal(reason);
-    console::SetForeground(kNoticeColor);
     return {PostOutcome::kRefused,
             Problem{"no greeting was posted: " + std::string(reason), target.message_dir}};
   }
-
-  CopyText(base, place.start_block);
-  const formats::MessageHeader header = BuildHeader(place, target, display_name);
-  HeaderBytes header_bytes{};
-  formats::EncodeHeader(header, header_bytes.data());
-  AppendRecord(base.header, header_bytes.data());
-  WriteIndexes(base, header);
-  RewriteInfo(base, info, header);
+  const formats::MessageHeader header = BuildHeader(place, target, stamp, display_name);
+  WriteMessage(base, place, header, info);
   CloseAll(base);
+  ++known.count;
+  known.last_number = header.number;
+  known.greetings.insert(GreetingOf(header));
   return {};
 }
 

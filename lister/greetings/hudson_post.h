@@ -1,9 +1,11 @@
-// Posting greetings into the board's Hudson message base.
+// Posting greetings into the board's Hudson message base, under the board's lock, after
+// mending what a stopped posting left at the base's tail.
 #ifndef LISTER_GREETINGS_HUDSON_POST_H_
 #define LISTER_GREETINGS_HUDSON_POST_H_
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -11,17 +13,37 @@
 
 namespace lister {
 
+inline constexpr int64_t kDefaultLockWaitMilliseconds = 30000;
+
 // Where and what the greetings of a run post.
 struct PostingTarget {
   std::string message_dir;   // normalised: upper case, ends in "\"
   uint8_t board = 0;         // a board of 1 to 200 (CheckGreetingBoard)
   std::string sysop_name;    // the from-name, cut to 35 in the header
   uint16_t block_count = 0;  // text records in "greetemp.bbs"
+  int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;
+};
+
+// A birthday greeting found in the base, not deleted.
+struct KnownGreeting {
+  std::string date;  // MM-DD-YY
+  std::string to, from;
+  uint8_t board = 0;
+  auto operator<=>(const KnownGreeting&) const = default;
+};
+
+// What the postings of one run know of the base's headers, so that the header file is read
+// once per run: the headers read so far, and the greetings among them.
+struct KnownHeaders {
+  int64_t count = 0;
+  uint16_t last_number = 0;  // of the last header read, to notice a base written anew
+  std::set<KnownGreeting> greetings;
 };
 
 enum class PostOutcome {
   kPosted,
-  kRefused,  // nothing was written; greetings are off for the rest of the run
+  kAlreadyGreeted,  // a greeting to the name from the sysop dated today is in the board
+  kRefused,         // nothing was written; greetings are off for the rest of the run
 };
 
 struct PostResult {
@@ -34,9 +56,19 @@ struct PostResult {
 [[nodiscard]] std::optional<Problem> CheckGreetingBoard(int board);
 
 // Adds one private, local "Happy Birthday Greeting!" message from the sysop to `display_name`
-// in the target board. A message that cannot be posted without wrapping a 16-bit field is
-// reported and refused; a file failure ends the run under the failure rule.
-[[nodiscard]] PostResult PostGreeting(const PostingTarget& target, std::string_view display_name);
+// in the target board, unless the board holds one dated today already.
+//
+// The board's lock is taken first (a write lock on bytes 406 and 407 of MSGINFO.BBS and an
+// exclusive flock on it), waiting up to the target's limit while another program holds it;
+// not had, nothing is posted and the posting is refused. Under the lock the tail of the base
+// is mended when a stopped posting left it torn ("!! Message Base: repaired ..."), and the
+// headers added since `known` was last brought up to date are read. The message then reaches
+// the files in this order, each as whole records: its text, header, index record, to-index
+// record, and last the information record; each file is synced before the information record
+// is written. A number above 65534, text past record 65535 or a count already at 65535 is
+// refused with a report. A file failure ends the run under the failure rule.
+[[nodiscard]] PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
+                                      std::string_view display_name);
 
 }  // namespace lister
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "console/testing/test_console.h"
 #include "dos/clock.h"
 #include "dos/file.h"
+#include "formats/hudson_check.h"
 #include "lister/greetings/greeting_text.h"
 #include "testutil/failure_capture.h"
+#include "testutil/lock_holder.h"
 #include "testutil/temp_dir.h"
 
 namespace lister {
@@ -134,7 +138,9 @@ class HudsonPostTest : public ::testing::Test {
     return testutil::ReadFileBytes(dir_.Join("greetemp.bbs"));
   }
 
-  PostResult Post(std::string_view display_name) { return PostGreeting(target_, display_name); }
+  PostResult Post(std::string_view display_name) {
+    return PostGreeting(target_, known_, display_name);
+  }
   // The failure rule's number when posting to `display_name` ends the run; 0 when it returns.
   int NumberOfFailedPost(std::string_view display_name) {
     int result = -1;
@@ -180,6 +186,7 @@ class HudsonPostTest : public ::testing::Test {
   testutil::TempDir dir_;
   testutil::ScopedChdir chdir_;
   PostingTarget target_;
+  KnownHeaders known_;
   testutil::FailureCapture failure_capture_;
 };
 
@@ -342,8 +349,10 @@ TEST_F(HudsonPostTest, NoSixteenBitFieldWraps) {
     const char* reason;  // nullptr: the greeting is posted
   };
   const Case cases[] = {
-      {"message number 65535 is the last", 65534, 1, 1, 1, nullptr},
-      {"message number past 65535", 65535, 1, 1, 1, "the message number would pass 65535"},
+      // $FFFF marks a deleted message in the index: 65534 is the highest number.
+      {"message number 65534 is the last", 65533, 1, 1, 1, nullptr},
+      {"message number 65535 is not used", 65534, 1, 1, 1, "the message number would pass 65534"},
+      {"message number past 65535", 65535, 1, 1, 1, "the message number would pass 65534"},
       {"last text record 65535 is the last", 1, 65534, 1, 1, nullptr},
       {"text past record 65535", 1, 65535, 1, 1, "the message text would pass record 65535"},
       {"start block past 65535", 1, 70000, 1, 1, "the message text would pass record 65535"},
@@ -416,6 +425,256 @@ TEST_F(HudsonPostTest, MissingBaseFileEndsWithError2BeforeAnythingIsWritten) {
     EXPECT_EQ(NumberOfFailedPost("Ann"), 2);
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(std::filesystem::exists(dir_.Join(std::string("base/") + missing)));
+  }
+}
+
+}  // namespace
+}  // namespace lister
+
+namespace lister {
+namespace {
+
+class PostingStopTest : public HudsonPostTest {
+ protected:
+  // The base as the board software leaves it: two messages, in boards 7 and 3.
+  void MakeOldBase() {
+    MakeBase({{119, 0, 1, 7, "Old Reader"}, {120, 1, 2, 3, "Other Reader"}}, TextRecords(3),
+             {119, 120, 2, {{7, 1}, {3, 1}}});
+  }
+  void Restore(const std::map<std::string, std::string>& files) {
+    for (const auto& [name, bytes] : files) Write(name, bytes);
+  }
+  std::optional<std::string> Check() {
+    return formats::CheckHudsonBase({Read("msgtxt.bbs"), Read("msghdr.bbs"), Read("msgidx.bbs"),
+                                     Read("msgtoidx.bbs"), Read("msginfo.bbs")});
+  }
+  // Greetings to `to` in the header file.
+  int GreetingsTo(const std::string& to) {
+    const std::string headers = Read("msghdr.bbs");
+    int count = 0;
+    for (size_t at = 0; at + 187 <= headers.size(); at += 187) {
+      const std::string header = headers.substr(at, 187);
+      if (Counted(header, 42) == to && Counted(header, 114) == "Happy Birthday Greeting!") ++count;
+    }
+    return count;
+  }
+  bool ScreenShows(const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (console::ScreenRowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// A posting that stops at any byte it writes, by a full disk or by the end of the process (a
+// write that fails at byte N leaves what a kill at that byte leaves), is mended by the next
+// posting: the old messages stay as they were, the base is consistent and Ann has exactly one
+// greeting. The information record is rewritten in place with one write, which needs no new
+// space and which a stop does not tear: the stops run up to its start.
+TEST_F(PostingStopTest, AStopAtEveryByteOfAPostingIsMendedByTheNext) {
+  PrepareGreeting(2);
+  MakeOldBase();
+  const auto before = Snapshot();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  const auto posted = Snapshot();
+  const int64_t bytes_before_info = 2 * 256 + 187 + 3 + 36;
+
+  for (int64_t limit = 0; limit <= bytes_before_info; ++limit) {
+    SCOPED_TRACE("stopped after byte " + std::to_string(limit));
+    Restore(before);
+    dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
+    known_ = KnownHeaders{};
+    console::StartTestConsole();
+    dos::SetWriteLimitForTesting(limit);
+    auto stop = testutil::CatchRunFailure([&] { static_cast<void>(Post("Ann")); });
+    dos::SetWriteLimitForTesting(-1);
+    ASSERT_TRUE(stop.has_value());
+    ASSERT_EQ(stop->error_number, 101);
+    // What was written is what a whole posting writes, in its order, up to the stop; a text
+    // cut short is cut back.
+    const auto stopped = Snapshot();
+    int64_t left = limit < 512 ? 0 : limit;
+    for (const char* name : {"msgtxt.bbs", "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs"}) {
+      const size_t old_size = before.at(name).size();
+      const int64_t added = static_cast<int64_t>(posted.at(name).size() - old_size);
+      const int64_t written = std::min(left, added);
+      EXPECT_EQ(stopped.at(name), posted.at(name).substr(0, old_size + written)) << name;
+      left -= written;
+    }
+    EXPECT_EQ(stopped.at("msginfo.bbs"), before.at("msginfo.bbs"));
+    // Past the text, every record written is in place but for the last one.
+    const bool header_whole =
+        stopped.at("msghdr.bbs").size() >= before.at("msghdr.bbs").size() + 187;
+    const bool torn = stopped.at("msghdr.bbs") != before.at("msghdr.bbs");
+
+    known_ = KnownHeaders{};
+    console::StartTestConsole();
+    const PostOutcome next = Post("Ann").outcome;
+    EXPECT_EQ(next, header_whole ? PostOutcome::kAlreadyGreeted : PostOutcome::kPosted);
+    EXPECT_EQ(ScreenShows("!! Message Base: repaired "), torn);
+    EXPECT_EQ(Check(), std::nullopt);
+    EXPECT_EQ(GreetingsTo("Ann"), 1);
+    for (const auto& [name, bytes] : before) {
+      if (name != "msginfo.bbs") {
+        EXPECT_EQ(Read(name).substr(0, bytes.size()), bytes) << name;
+      }
+    }
+  }
+}
+
+// Another program holding the board's lock, by either byte or by flock, past the wait: nothing
+// is posted, the base is as it was and the refusal is a problem for the run.
+TEST_F(PostingStopTest, ALockHeldPastTheWaitPostsNothing) {
+  PrepareGreeting(1);
+  target_.lock_wait_milliseconds = 200;
+  for (int byte : {406, 407, testutil::LockHolder::kFlock}) {
+    SCOPED_TRACE(byte);
+    MakeOldBase();
+    const auto before = Snapshot();
+    console::StartTestConsole();
+    testutil::LockHolder other(dir_.Join("base/msginfo.bbs"), byte);
+    ASSERT_TRUE(other.ready());
+    const PostResult result = Post("Ann");
+    EXPECT_EQ(result.outcome, PostOutcome::kRefused);
+    ASSERT_TRUE(result.problem.has_value());
+    EXPECT_EQ(result.problem->dos_path, "BASE\\msginfo.bbs");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(console::ScreenRowTrimmed(1),
+              ">> Message Base is in use by another program: waiting up to 1 second..");
+    EXPECT_EQ(console::ScreenRowTrimmed(2),
+              "!! Message Base: in use by another program for 1 second!");
+    EXPECT_EQ(console::ScreenRowTrimmed(3), "!! Birthday Messages will NOT be sent!");
+    EXPECT_FALSE(ScreenShows(">> Writing"));
+    // The request to let go that the wait made is gone again.
+    EXPECT_FALSE(std::filesystem::exists(dir_.Join("base/mbunlock.now")));
+  }
+}
+
+TEST_F(PostingStopTest, ALockLetGoWithinTheWaitIsTakenAndThePostingGoesOn) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  testutil::WriteFileBytes(dir_.Join("base/MBUNLOCK.NOW"), "");  // another tool's request
+  target_.lock_wait_milliseconds = 10000;
+  {
+    testutil::LockHolder other(dir_.Join("base/msginfo.bbs"), 406, /*release_after_ms=*/300);
+    ASSERT_TRUE(other.ready());
+    EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  }
+  EXPECT_EQ(console::ScreenRowTrimmed(1),
+            ">> Message Base is in use by another program: waiting up to 10 seconds..");
+  EXPECT_EQ(console::ScreenRowTrimmed(2), ">> Writing Birthday Greeting to: [ Ann ]");
+  EXPECT_EQ(Check(), std::nullopt);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Join("base/MBUNLOCK.NOW")));
+}
+
+// The headers are read once per run: what this run posted, and what another writer added under
+// the lock in between, are kept up with.
+TEST_F(PostingStopTest, AGreetingDatedTodayToTheNameIsNotPostedAgain) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(console::ScreenRowTrimmed(2), ">> Already greeted today: [ Ann ]");
+  EXPECT_EQ(console::ScreenAttribute(1, 2), 11);
+  EXPECT_EQ(console::ScreenAttribute(27, 2), 12);
+
+  // Another run's greeting to Bob appears between two postings of this one.
+  KnownHeaders other_run;
+  EXPECT_EQ(PostGreeting(target_, other_run, "Bob").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(Post("Bob").outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(known_.count, 4);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    PostOutcome outcome;
+  };
+  const Case cases[] = {
+      {"the next day",
+       [] {
+         dos::SetClockForTesting(dos::DateTime{1994, 3, 10, 0, 1});
+       },
+       PostOutcome::kPosted},
+      {"another board", [this] { target_.board = 3; }, PostOutcome::kPosted},
+      {"another sysop", [this] { target_.sysop_name = "New Sysop"; }, PostOutcome::kPosted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeOldBase();
+    known_ = KnownHeaders{};
+    target_.board = 7;
+    target_.sysop_name = "Sam Sysop";
+    dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
+    ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+    c.change();
+    EXPECT_EQ(Post("Ann").outcome, c.outcome);
+  }
+
+  // Names are compared as the header holds them, cut to 35.
+  target_.sysop_name = std::string(35, 's') + "first";
+  ASSERT_EQ(Post("Carol").outcome, PostOutcome::kPosted);
+  target_.sysop_name = std::string(35, 's') + "second";
+  EXPECT_EQ(Post(std::string("Carol")).outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(Post(std::string(35, 'c') + "1").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(Post(std::string(35, 'c') + "2").outcome, PostOutcome::kAlreadyGreeted);
+}
+
+TEST_F(PostingStopTest, ADeletedGreetingDoesNotCount) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  std::string headers = Read("msghdr.bbs");
+  headers[2 * 187 + 24] |= 1;  // deleted; the counts no longer count it
+  Write("msghdr.bbs", headers);
+  known_ = KnownHeaders{};
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+}
+
+// 65534 is the highest message number: $FFFF marks deleted messages in the index.
+TEST_F(PostingStopTest, ABaseEndingAt65533TakesOneMoreMessage) {
+  PrepareGreeting(1);
+  MakeBase({{65533, 0, 1, 7, "Old Reader"}}, TextRecords(1), {1, 65533, 1, {{7, 1}}});
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  const PostResult refused = Post("Bob");
+  EXPECT_EQ(refused.outcome, PostOutcome::kRefused);
+  EXPECT_TRUE(ScreenShows("!! Message Base: the message number would pass 65534!"));
+  EXPECT_EQ(GetU16(Read("msghdr.bbs"), 187), 65534);
+  EXPECT_EQ(Read("msghdr.bbs").size(), 2u * 187);
+  EXPECT_EQ(Check(), std::nullopt);
+}
+
+// States a power loss can leave, which no stop of this process does: the repair mends them too.
+TEST_F(PostingStopTest, WhatAPowerLossLeavesIsMendedBeforeThePosting) {
+  PrepareGreeting(1);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const Case cases[] = {
+      {"MSGINFO.BBS counts a message whose records never arrived",
+       [this] {
+         Write("msginfo.bbs", InfoRecord({119, 121, 3, {{7, 2}, {3, 1}}}));
+         std::string index = Read("msgidx.bbs");
+         Write("msgidx.bbs", index + std::string("\x79\x00\x07", 3));
+       }},
+      {"the last header's text never arrived", [this] { Write("msgtxt.bbs", TextRecords(2)); }},
+      {"the last header without its index record, counted",
+       [this] {
+         std::string index = Read("msgidx.bbs");
+         Write("msgidx.bbs", index.substr(0, 3));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeOldBase();
+    c.damage();
+    ASSERT_NE(Check(), std::nullopt);
+    known_ = KnownHeaders{};
+    console::StartTestConsole();
+    EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+    EXPECT_TRUE(ScreenShows("!! Message Base: repaired ")) << c.name;
+    EXPECT_EQ(Check(), std::nullopt);
+    EXPECT_EQ(Read("msghdr.bbs").substr(0, 187), HeaderRecord({119, 0, 1, 7, "Old Reader"}));
   }
 }
 

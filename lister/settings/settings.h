@@ -19,7 +19,10 @@ enum class NameMode : int16_t {
   kHandle = 2,  // list the handle
 };
 
-// At program start every text is empty, every number 0 and every flag off.
+inline constexpr int kDefaultBaseLockWaitSeconds = 30;
+inline constexpr int kLongestBaseLockWaitSeconds = 3600;
+
+// At program start every text is empty, every number 0 (the lock wait 30) and every flag off.
 struct Settings {
   std::string bbs_name;         // BBSNAME
   std::string sysop_name;       // SYSOP_NAME
@@ -39,6 +42,8 @@ struct Settings {
   int16_t group_number = 0;
   bool group_filter_on = false;
   ColorScheme colors;  // TITLE_COLOR, NAME_COLOR, DOT_COLOR, DATE_COLOR
+  // BASE_LOCK_WAIT: how long a posting waits for the message base's lock; 0 to 3600 seconds.
+  int base_lock_wait_seconds = kDefaultBaseLockWaitSeconds;
 };
 
 }  // namespace lister

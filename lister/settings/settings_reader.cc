@@ -30,6 +30,7 @@ enum class Key {
   kDotColor,
   kDateColor,
   kTitleColor,
+  kBaseLockWait,
 };
 
 struct KeyName {
@@ -55,6 +56,7 @@ inline constexpr KeyName kKeys[] = {
     {"DOT_COLOR\\", Key::kDotColor},
     {"DATE_COLOR\\", Key::kDateColor},
     {"TITLE_COLOR\\", Key::kTitleColor},
+    {"BASE_LOCK_WAIT\\", Key::kBaseLockWait},
 };
 
 std::optional<Key> MatchKey(const std::string& normalized_key) {
@@ -137,6 +139,14 @@ void ApplyKey(Key key, std::string_view line, const std::string& value, Settings
     case Key::kTitleColor:
       settings.colors.title_color = ColorSlot(value);
       break;
+    case Key::kBaseLockWait: {
+      // A value that is no number of seconds in range leaves the wait as it was.
+      console::NumberResult seconds = console::TextToNumber(value);
+      if (seconds.ok && seconds.value >= 0 && seconds.value <= kLongestBaseLockWaitSeconds) {
+        settings.base_lock_wait_seconds = seconds.value;
+      }
+      break;
+    }
   }
 }
 

@@ -23,7 +23,8 @@ std::string Describe(const Settings& s) {
       << "] daily_base=[" << s.daily_base << "] daily=" << s.daily_list_configured << " user_dir=["
       << s.user_dir << "] group_text=[" << s.group_text << "] group_number=" << s.group_number
       << " group_filter_on=" << s.group_filter_on << " colors=[" << s.colors.title_color << "|"
-      << s.colors.name_color << "|" << s.colors.dot_color << "|" << s.colors.date_color << "]";
+      << s.colors.name_color << "|" << s.colors.dot_color << "|" << s.colors.date_color << "]"
+      << " base_lock_wait_seconds=" << s.base_lock_wait_seconds;
   return out.str();
 }
 
@@ -77,6 +78,14 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
          s.complete_base = std::string("C:\\RA\\ALL");
          s.user_dir = std::string("c:\\ra");
        }},
+      {"lock wait", "BASE_LOCK_WAIT=5\r\n", [](Settings& s) { s.base_lock_wait_seconds = 5; }},
+      {"lock wait 0: no wait", "base_lock_wait=0",
+       [](Settings& s) { s.base_lock_wait_seconds = 0; }},
+      {"lock wait of an hour", "BASE_LOCK_WAIT=3600",
+       [](Settings& s) { s.base_lock_wait_seconds = 3600; }},
+      {"lock wait past an hour is ignored", "BASE_LOCK_WAIT=3601", [](Settings&) {}},
+      {"lock wait below 0 is ignored", "BASE_LOCK_WAIT=-1", [](Settings&) {}},
+      {"lock wait that is no number is ignored", "BASE_LOCK_WAIT=soon", [](Settings&) {}},
       {"greetings Y", "DO_GREETINGS=Y\r\n", [](Settings& s) { s.greetings_on = true; }},
       {"greetings y", "DO_GREETINGS=y", [](Settings& s) { s.greetings_on = true; }},
       {"greetings yes", "do_greetings=yes", [](Settings& s) { s.greetings_on = true; }},

@@ -248,7 +248,7 @@ TEST(Greetings, FullMessageNumberStopsGreetingsButNotTheRun) {
   const std::vector<std::string> before = board.BaseFiles();
   auto result = board.Run();
   EXPECT_EQ(result.exit_status, 1) << result.output;
-  EXPECT_NE(result.output.find("!! Message Base: the message number would pass 65535!"),
+  EXPECT_NE(result.output.find("!! Message Base: the message number would pass 65534!"),
             std::string::npos)
       << result.output;
   // Alice is refused and greetings are off, so Carol is not tried.

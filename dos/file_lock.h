@@ -1,0 +1,49 @@
+// Advisory locks on shared files, the way board programs and message base tools lock a file
+// they all write: a write lock on a byte range and an exclusive lock on the whole file. Also
+// the small host services a wait for such a lock needs.
+#ifndef DOS_FILE_LOCK_H_
+#define DOS_FILE_LOCK_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace dos {
+
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();  // releases what is held
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Opens `dos_name` (an existing regular file) and tries once, without waiting, to take a write
+  // lock on bytes `offset` to `offset + length - 1` and an exclusive lock on the whole file.
+  // `*taken` says whether both are now held; when another program holds either, nothing is.
+  // The range lock belongs to this object, not to the process, so closing another descriptor
+  // of the same file does not drop it. Returns a DOS error number when the file cannot be
+  // opened (2, 3, 5), 0 otherwise.
+  [[nodiscard]] int TryLock(std::string_view dos_name, int64_t offset, int64_t length, bool* taken);
+  // Gives back both locks and closes the file; nothing when nothing is held.
+  void Release();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Makes what was written to the file durable: the data and the size reach the disk before it
+// returns, whichever descriptor wrote them.
+[[nodiscard]] int SyncFile(std::string_view dos_name);
+
+// Sets the file's modification time to now, creating it empty when there is none.
+[[nodiscard]] int TouchFile(std::string_view dos_name);
+
+// A clock in milliseconds that only goes forward, for measuring waits.
+int64_t SteadyMilliseconds();
+void PauseMilliseconds(int64_t milliseconds);
+
+}  // namespace dos
+
+#endif  // DOS_FILE_LOCK_H_
