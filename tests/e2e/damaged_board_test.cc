@@ -471,6 +471,46 @@ TEST(DamagedBoard, AFifoOrDeviceUnderABoardFilesNameIsAFileThatCannotBeOpened) {
   }
 }
 
+// A configuration path that is there but no regular file is reported on the console and on
+// standard error, both naming it; no setup is offered, since a new file could not take its
+// place.
+TEST(DamagedBoard, AConfigurationThatIsAFifoOrDeviceIsReportedWithoutTheSetup) {
+  struct Case {
+    const char* what;
+    Special kind;
+  };
+  const Case cases[] = {{"the configuration as a FIFO", Special::kFifo},
+                        {"the configuration as /dev/zero", Special::kZeroDevice}};
+  for (const Case& c : cases) {
+    testutil::TempDir temp;
+    Board board{temp.Join("board")};
+    MakeBoard(board);
+    for (const std::string& name : ListingNames()) fs::remove(board.listings() + "/" + name);
+    MakeSpecial(board.config(), c.kind);
+    const std::string users_before = ReadFileBytes(board.users());
+    BaseSnapshot base_before = Snapshot(board);
+    const std::string errors = temp.Join("stderr.txt");
+
+    auto result = RunIn(board, {"/bin/sh", "-c", "exec \"$0\" 2> \"$1\"", Talviren(), errors});
+
+    ExpectEndedInTime(result, c.what);
+    EXPECT_EQ(result.exit_status, 1) << c.what << "\n" << result.output;
+    EXPECT_NE(
+        result.output.find("!! talviren.cfg is no configuration file: it is not a regular file."),
+        std::string::npos)
+        << c.what << "\n"
+        << result.output;
+    const std::string error_lines = ReadFileBytes(errors);
+    EXPECT_NE(error_lines.find("not a regular file"), std::string::npos) << c.what;
+    EXPECT_NE(error_lines.find("talviren.cfg"), std::string::npos) << c.what;
+    EXPECT_EQ(result.output.find("Error has Occurred"), std::string::npos) << c.what;
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(board.config()))) << c.what;
+    EXPECT_FALSE(fs::exists(board.listings() + "/ALLBIRTH.ASC")) << c.what;
+    EXPECT_EQ(ReadFileBytes(board.users()), users_before) << c.what;
+    ExpectBaseSound(board, base_before, c.what);
+  }
+}
+
 // The drive's host directory is the board; beside it stands a copy of the board's RA directory
 // (with an empty user file) that a path climbing above the drive would reach.
 TEST(DamagedBoard, PathsThatClimbAboveTheDriveStayOnIt) {
