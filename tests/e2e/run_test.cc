@@ -1,6 +1,7 @@
 // talviren run as a program with its output to a pipe: the job road, the setup road, the
 // information answers and the failure rule's exit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -69,20 +70,27 @@ TEST(TalvirenRun, PlainHostPathsWorkAfterTheDirectoryIsUpperCased) {
   EXPECT_TRUE(Shows(testutil::ReadFileBytes(dir.Join("board/all.ASC")), "Jo Sysop"));
 }
 
-TEST(TalvirenRun, AConfigurationPathThatIsADirectoryIsReportedAndNoSetupOffered) {
+// A directory, a FIFO or a device under the configuration's name: no setup could replace it,
+// and reading it must neither wait for a writer nor run on without end.
+TEST(TalvirenRun, AConfigurationPathThatIsNoRegularFileIsReportedAndNoSetupOffered) {
   testutil::TempDir dir;
   fs::create_directory(dir.Join("cfgdir"));
-  auto run = RunProgram({Talviren(), "cfgdir"}, dir.path(), {}, "y\n");
-  EXPECT_EQ(run.exit_status, 1) << run.output;
-  EXPECT_TRUE(Shows(run.output, "!! cfgdir is no configuration file: it is not a regular file."))
-      << run.output;
-  EXPECT_TRUE(Shows(run.output, "talviren: the configuration file is not a regular file: cfgdir ("))
-      << run.output;
-  EXPECT_FALSE(Shows(run.output, "configuration file not found!")) << run.output;
-  EXPECT_FALSE(Shows(run.output, kVersionLine)) << run.output;
-  EXPECT_TRUE(fs::is_directory(dir.Join("cfgdir")));
+  ASSERT_EQ(mkfifo(dir.Join("fifo.cfg").c_str(), 0644), 0);
+  for (const std::string name : {"cfgdir", "fifo.cfg", "/dev/zero"}) {
+    auto run = RunProgram({Talviren(), name}, dir.path(), {}, "y\n", 10);
+    EXPECT_FALSE(run.timed_out) << name;
+    EXPECT_EQ(run.exit_status, 1) << name << "\n" << run.output;
+    EXPECT_TRUE(
+        Shows(run.output, "!! " + name + " is no configuration file: it is not a regular file."))
+        << run.output;
+    EXPECT_TRUE(
+        Shows(run.output, "talviren: the configuration file is not a regular file: " + name + " ("))
+        << run.output;
+    EXPECT_FALSE(Shows(run.output, "configuration file not found!")) << run.output;
+    EXPECT_FALSE(Shows(run.output, kVersionLine)) << run.output;
+  }
   EXPECT_TRUE(fs::is_empty(dir.Join("cfgdir")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(TalvirenRun, HelpAndVersionAnswerWithoutARun) {
