@@ -131,7 +131,7 @@ std::map<std::string, std::string> RawValues(std::string_view bytes) {
     size_t line_end = bytes.find(kCarriageReturn, start);
     if (line_end == std::string_view::npos) line_end = bytes.size();
     SettingsLineParts parts = SplitSettingsLine(bytes.substr(start, line_end - start));
-    if (keys.count(parts.key) > 0) {
+    if (keys.contains(parts.key)) {
       parts.key.pop_back();
       values[parts.key] = std::move(parts.value);
     }
