@@ -88,9 +88,10 @@ void ReportExistingFile(const std::string& config_name) {
 // The new file must be creatable before a question is asked, as a file made at once would be;
 // the probe leaves nothing behind, so a dialogue that is interrupted leaves no file.
 void ProbeCreate(const std::string& config_name) {
-  dos::File existing;
-  if (existing.Open(config_name, dos::OpenMode::kRead) == console::kErrorAccessDenied) {
-    dos::OrFail(console::kErrorAccessDenied, "create", config_name);  // a directory, not a file
+  // The rename at the end could not replace a directory, a FIFO or a device: DOS answers 5.
+  const dos::FileKind kind = dos::KindOfFile(config_name, dos::Links::kFollow);
+  if (kind == dos::FileKind::kDirectory || kind == dos::FileKind::kOther) {
+    dos::OrFail(console::kErrorAccessDenied, "create", config_name);
   }
   const std::string new_name = NewFileName(config_name);
   dos::File probe;
