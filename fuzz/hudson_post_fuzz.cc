@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool posted = false;
   try {
     if (!lister::CheckGreetingBoard(target.board)) {
-      posted = lister::PostGreeting(target, "Fuzz User").outcome == lister::PostOutcome::kPosted;
+      lister::KnownHeaders known;
+      posted =
+          lister::PostGreeting(target, known, "Fuzz User").outcome == lister::PostOutcome::kPosted;
     }
   } catch (const fuzz::RunStopped&) {
   }
