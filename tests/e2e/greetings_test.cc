@@ -4,9 +4,12 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "testutil/lock_holder.h"
 #include "testutil/run_program.h"
 #include "testutil/temp_dir.h"
 
@@ -111,15 +114,19 @@ struct Board {
   testutil::TempDir dir;
   std::string Path(const std::string& name) const { return dir.Join(name); }
 
-  // Two of the four users have their birthday today; the board holds one old message.
-  // `config_extra` ends the configuration file, so its lines win.
-  void Make(const Today& today, const std::string& config_extra) {
+  // Two of the four users have their birthday today, and `more_today` more after them; the
+  // board holds one old message. `config_extra` ends the configuration file, so its lines win.
+  void Make(const Today& today, const std::string& config_extra, int more_today = 0) {
     fs::create_directory(Path("board"));
     int other_month = today.month % 12 + 1;
-    WriteFileBytes(Path("board/users.bbs"), UserRecord("Alice Today", today.month, today.day) +
-                                                UserRecord("Bob Later", other_month, 1) +
-                                                UserRecord("Carol Today", today.month, today.day) +
-                                                UserRecord("Dave Later", other_month, 2));
+    std::string users = UserRecord("Alice Today", today.month, today.day) +
+                        UserRecord("Bob Later", other_month, 1) +
+                        UserRecord("Carol Today", today.month, today.day) +
+                        UserRecord("Dave Later", other_month, 2);
+    for (int i = 0; i < more_today; ++i) {
+      users += UserRecord("Today Number " + std::to_string(i), today.month, today.day);
+    }
+    WriteFileBytes(Path("board/users.bbs"), users);
     WriteFileBytes(Path("board/msgtxt.bbs"), OldText());
     WriteFileBytes(Path("board/msghdr.bbs"),
                    Header(1, 0, 1, "Sam Sysop", "Alice Today", "Hello", 0, "12:00", "01-01-94"));
@@ -152,7 +159,45 @@ struct Board {
   testutil::ProgramResult Run() const {
     return testutil::RunProgram({testutil::BuildDir() + "/lister/run/talviren"}, dir.path());
   }
+
+  // Runs talviren from `subdir`, a directory of its own, on this board's files through drive C:.
+  testutil::ProgramResult RunFrom(const std::string& subdir) const {
+    fs::create_directories(Path(subdir));
+    WriteFileBytes(Path(subdir + "/talviren.cfg"),
+                   "SYSOP_NAME=Sam Sysop\r\nGREET_FILE=C:\\greet.txt\r\nMESSAGE_PATH=C:\\board\r\n"
+                   "USER_PATH=C:\\board\r\nDO_GREETINGS=Y\r\nTOTAL_LIST=ALLBDAY\r\n"
+                   "GREETING_BOARD=5\r\n");
+    return testutil::RunProgram({testutil::BuildDir() + "/lister/run/talviren"}, Path(subdir),
+                                {{"TALVIREN_DRIVE_C", dir.path()}});
+  }
+
+  testutil::ProgramResult Check() const {
+    return testutil::RunProgram({testutil::BuildDir() + "/tools/msgread", "--check", Path("board")},
+                                dir.path());
+  }
+
+  // The greetings in the base for each name.
+  std::map<std::string, int> Greeted() const {
+    std::map<std::string, int> greeted;
+    const std::string headers = ReadFileBytes(Path("board/msghdr.bbs"));
+    for (size_t at = 0; at + kHeaderBytes <= headers.size(); at += kHeaderBytes) {
+      const std::string header = headers.substr(at, kHeaderBytes);
+      if (header.substr(115, static_cast<uint8_t>(header[114])) != "Happy Birthday Greeting!") {
+        continue;
+      }
+      ++greeted[header.substr(43, static_cast<uint8_t>(header[42]))];
+    }
+    return greeted;
+  }
 };
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 bool SameDay(const Today& a, const Today& b) {
   return a.year == b.year && a.month == b.month && a.day == b.day;
@@ -239,23 +284,108 @@ TEST(Greetings, RefusedGreetingsLeaveTheBaseAloneAndTheListingsAreMade) {
   }
 }
 
-TEST(Greetings, FullMessageNumberStopsGreetingsButNotTheRun) {
+// $FFFF marks deleted messages in the index, so 65534 is the last number a greeting gets.
+TEST(Greetings, ABaseEndingAt65533TakesOneGreetingAndThenRefuses) {
   Board board;
-  board.Make(Now(), "");
+  board.Make(Now(), "", 1);
   WriteFileBytes(board.Path("board/msghdr.bbs"),
-                 Header(65535, 0, 1, "Sam Sysop", "Alice Today", "Hello", 0, "12:00", "01-01-94"));
-  WriteFileBytes(board.Path("board/msginfo.bbs"), InfoRecord(65535, 1));
-  const std::vector<std::string> before = board.BaseFiles();
+                 Header(65533, 0, 1, "Sam Sysop", "Alice Today", "Hello", 0, "12:00", "01-01-94"));
+  WriteFileBytes(board.Path("board/msgidx.bbs"), IndexRecord(65533));
+  WriteFileBytes(board.Path("board/msginfo.bbs"), InfoRecord(65533, 1));
   auto result = board.Run();
   EXPECT_EQ(result.exit_status, 1) << result.output;
+  EXPECT_NE(result.output.find(">> Writing Birthday Greeting to: [ Alice Today ]"),
+            std::string::npos)
+      << result.output;
   EXPECT_NE(result.output.find("!! Message Base: the message number would pass 65534!"),
             std::string::npos)
       << result.output;
-  // Alice is refused and greetings are off, so Carol is not tried.
-  EXPECT_EQ(result.output.find("[ Carol Today ]"), std::string::npos);
-  EXPECT_EQ(board.BaseFiles(), before);
+  // Carol is refused and greetings are off, so the third user is not tried.
+  EXPECT_EQ(result.output.find("[ Today Number 0 ]"), std::string::npos);
+  const std::string headers = ReadFileBytes(board.Path("board/msghdr.bbs"));
+  ASSERT_EQ(headers.size(), 2 * kHeaderBytes);
+  EXPECT_EQ(headers.substr(kHeaderBytes, 2), std::string("\xfe\xff", 2));
+  EXPECT_EQ(board.Check().exit_status, 0) << board.Check().output;
   EXPECT_FALSE(fs::exists(board.Path("greetemp.bbs")));
   EXPECT_TRUE(fs::exists(board.Path("ALLBDAY.ANS")));
+}
+
+TEST(Greetings, ASecondRunTheSameDayPostsNothingNewAndSaysSo) {
+  Board board;
+  const Today today = Now();
+  board.Make(today, "");
+  ASSERT_EQ(board.Run().exit_status, 0);
+  const std::vector<std::string> after_first = board.BaseFiles();
+  auto second = board.Run();
+  if (!SameDay(today, Now())) GTEST_SKIP() << "the runs crossed midnight";
+  EXPECT_EQ(second.exit_status, 0) << second.output;
+  EXPECT_NE(second.output.find(">> Already greeted today: [ Alice Today ]"), std::string::npos)
+      << second.output;
+  EXPECT_NE(second.output.find(">> Already greeted today: [ Carol Today ]"), std::string::npos);
+  EXPECT_EQ(second.output.find(">> Writing Birthday Greeting"), std::string::npos);
+  EXPECT_EQ(board.BaseFiles(), after_first);
+}
+
+// Two runs started together from different directories on one base: every greeting once.
+TEST(Greetings, TwoRunsAtOnceGreetEveryUserExactlyOnce) {
+  for (int trial = 0; trial < 5; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Board board;
+    const Today today = Now();
+    board.Make(today, "", 30);
+    testutil::ProgramResult first, second;
+    std::thread other([&] { second = board.RunFrom("run2"); });
+    first = board.RunFrom("run1");
+    other.join();
+    if (!SameDay(today, Now())) GTEST_SKIP() << "the runs crossed midnight";
+    EXPECT_EQ(first.exit_status, 0) << first.output;
+    EXPECT_EQ(second.exit_status, 0) << second.output;
+    const std::string both = first.output + second.output;
+    EXPECT_EQ(Occurrences(both, ">> Writing Birthday Greeting to: "), 32u);
+    EXPECT_EQ(Occurrences(both, ">> Already greeted today: "), 32u);
+    const std::map<std::string, int> greeted = board.Greeted();
+    EXPECT_EQ(greeted.size(), 32u);
+    for (const auto& [name, count] : greeted) EXPECT_EQ(count, 1) << name;
+    auto check = board.Check();
+    EXPECT_EQ(check.exit_status, 0) << check.output;
+  }
+}
+
+// Another program holding the board's lock, on either byte or by flock, past BASE_LOCK_WAIT:
+// the run waits, says so, posts nothing and still makes the listings; one that lets go within
+// the wait only delays the greetings.
+TEST(Greetings, ALockHeldByAnotherProgramIsWaitedFor) {
+  for (int byte : {406, 407, testutil::LockHolder::kFlock}) {
+    SCOPED_TRACE(byte);
+    Board board;
+    board.Make(Now(), "BASE_LOCK_WAIT=1\r\n");
+    const std::vector<std::string> before = board.BaseFiles();
+    testutil::LockHolder other(board.Path("board/msginfo.bbs"), byte);
+    ASSERT_TRUE(other.ready());
+    auto result = board.Run();
+    EXPECT_EQ(result.exit_status, 1) << result.output;
+    EXPECT_NE(result.output.find(">> Message Base is in use by another program: waiting up to "
+                                 "1 second.."),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("!! Message Base: in use by another program for 1 second!"),
+              std::string::npos);
+    EXPECT_NE(result.output.find("stayed locked by another program"), std::string::npos);
+    EXPECT_EQ(result.output.find(">> Writing Birthday Greeting"), std::string::npos);
+    EXPECT_EQ(board.BaseFiles(), before);
+    EXPECT_TRUE(fs::exists(board.Path("ALLBDAY.ANS")));
+    EXPECT_FALSE(fs::exists(board.Path("greetemp.bbs")));
+  }
+
+  Board board;
+  board.Make(Now(), "BASE_LOCK_WAIT=10\r\n");
+  testutil::LockHolder other(board.Path("board/msginfo.bbs"), 406, /*release_after_ms=*/1000);
+  ASSERT_TRUE(other.ready());
+  auto result = board.Run();
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  EXPECT_NE(result.output.find("waiting up to 10 seconds.."), std::string::npos) << result.output;
+  EXPECT_EQ(Occurrences(result.output, ">> Writing Birthday Greeting to: "), 2u);
+  EXPECT_EQ(board.Check().exit_status, 0);
 }
 
 }  // namespace
