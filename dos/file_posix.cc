@@ -25,6 +25,17 @@ int64_t& WriteLimit() {
 
 int LastHostError() { return DosErrorFromHost(errno); }
 
+// The host path with the letters a to z of its last name made capitals, as the lookup folds
+// them.
+std::string WithLastNameInCapitals(std::string host_path) {
+  const size_t slash = host_path.rfind('/');
+  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < host_path.size(); ++i) {
+    char& c = host_path[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return host_path;
+}
+
 }  // namespace
 
 File::~File() {
@@ -54,10 +65,20 @@ int File::Open(std::string_view dos_name, OpenMode mode) {
   const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   // Every name exactly as written is what the case-insensitive lookup would find first; trying
   // it saves looking at each directory on the way (a file is opened once per listed user).
+  // Failing that, the last name in capitals is the lookup's choice when it exists: capitals sort
+  // before small letters, so it comes first in byte order of all its letter cases. Boards keep
+  // their files in capitals, and the program names some in small letters.
   int fd = -1;
   if (std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost())) {
     fd = ::open(literal->c_str(), flags);
     if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return LastHostError();
+    if (fd < 0 && errno == ENOENT) {
+      const std::string capitals = WithLastNameInCapitals(*literal);
+      if (capitals != *literal) {
+        fd = ::open(capitals.c_str(), flags);
+        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return LastHostError();
+      }
+    }
   }
   if (fd < 0) {
     MappedPath mapped = MapDosPath(dos_name, RealHost());

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "testutil/temp_dir.h"
 
@@ -73,6 +75,42 @@ TEST(File, UpperCasedHostPathsAndDriveVariablesFindTheirFiles) {
   EXPECT_EQ(file.Open("q:\\SUB\\Users.Bbs", OpenMode::kReadWrite), 0);
   ASSERT_EQ(unsetenv("TALVIREN_DRIVE_Q"), 0);
   EXPECT_EQ(file.Open("Q:\\SUB\\USERS.BBS", OpenMode::kRead), 3);
+}
+
+// A name in another letter case opens what the lookup takes: the exact name, else the first
+// of its letter cases in byte order (capitals before small letters), a directory included.
+TEST(File, OpenTakesTheExactNameElseTheFirstLetterCaseInByteOrder) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string directory;  // made as a directory, when not empty
+    std::string opens;      // the file whose bytes are read, or empty for error 5
+  };
+  const Case cases[] = {
+      {{"MSGHDR.BBS"}, "", "MSGHDR.BBS"},
+      {{"Msghdr.bbs", "MSGHDR.BBS"}, "", "MSGHDR.BBS"},
+      {{"MSGHDR.BBS", "msghdr.bbs"}, "", "msghdr.bbs"},
+      {{"Msghdr.bbs"}, "", "Msghdr.bbs"},
+      {{"mSGHDR.BBS", "Msghdr.bbs"}, "", "Msghdr.bbs"},
+      {{"Msghdr.bbs"}, "MSGHDR.BBS", ""},
+  };
+  for (const Case& c : cases) {
+    testutil::TempDir dir;
+    testutil::ScopedChdir here(dir.path());
+    for (const std::string& name : c.files) testutil::WriteFileBytes(dir.Join(name), name);
+    if (!c.directory.empty()) std::filesystem::create_directory(dir.Join(c.directory));
+    File file;
+    const int error = file.Open("msghdr.bbs", OpenMode::kRead);
+    SCOPED_TRACE(c.files.front() + " -> " + c.opens);
+    if (c.opens.empty()) {
+      EXPECT_EQ(error, 5);
+      continue;
+    }
+    ASSERT_EQ(error, 0);
+    std::string bytes(32, '\0');
+    size_t done = 0;
+    ASSERT_EQ(file.Read(bytes.data(), bytes.size(), &done), 0);
+    EXPECT_EQ(bytes.substr(0, done), c.opens);
+  }
 }
 
 TEST(File, PathsOnADriveStayInItsDirectory) {
