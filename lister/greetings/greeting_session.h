@@ -10,6 +10,7 @@
 
 #include "lister/greetings/hudson_post.h"
 #include "lister/settings/problem.h"
+#include "lister/settings/settings.h"
 
 namespace lister {
 
@@ -20,7 +21,7 @@ struct GreetingSettings {
   std::string message_dir;  // normalised
   uint8_t greeting_board = 0;
   std::string sysop_name;
-  int base_lock_wait_seconds = 30;  // how long a posting waits for the board's lock
+  int base_lock_wait_seconds = kDefaultBaseLockWaitSeconds;  // for the board's lock
 };
 
 class GreetingSession {

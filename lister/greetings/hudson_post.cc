@@ -17,6 +17,7 @@
 #include "dos/file_lock.h"
 #include "formats/hudson.h"
 #include "lister/greetings/base_repair.h"
+#include "lister/greetings/board_lock.h"
 #include "lister/greetings/greeting_text.h"
 
 namespace lister {
@@ -26,14 +27,6 @@ constexpr uint8_t kPrivateLocalAttributes = formats::kAttributePrivate | formats
 constexpr std::string_view kGreetingSubject = "Happy Birthday Greeting!";
 
 constexpr int64_t kLargest16Bit = 65535;
-
-// The board's lock: the bytes just past the information record. One family of tools locks the
-// byte at 406, another the one at 407; the lock covers both.
-constexpr int64_t kLockOffset = formats::kInfoBytes;
-constexpr int64_t kLockLength = 2;
-constexpr int64_t kLockRetryMilliseconds = 100;
-// The request to release the lock that some tools make by touching this file.
-constexpr char kUnlockRequestFile[] = "mbunlock.now";
 
 // Headers are read in blocks of this many when the run catches up with the base.
 constexpr int64_t kHeadersPerRead = 256;
@@ -384,50 +377,6 @@ void ShowName(std::string_view text, std::string_view display_name) {
   console::SetForeground(kNoticeColor);
 }
 
-// "1 second", "30 seconds": a wait, rounded up to whole seconds.
-void WriteSeconds(int64_t milliseconds) {
-  const int64_t seconds = (milliseconds + 999) / 1000;
-  console::WriteNumber(static_cast<int>(seconds));
-  console::Write(seconds == 1 ? " second" : " seconds");
-}
-
-// Takes the board's lock, waiting while another program holds it. False when the wait ran
-// out; the report is on the console then.
-bool TakeBoardLock(const PostingTarget& target, dos::FileLock& lock) {
-  const std::string info_name = target.message_dir + kInfoFile;
-  bool taken = false;
-  dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
-  if (taken) return true;
-
-  console::SetForeground(kNoticeColor);
-  console::Write(">> Message Base is in use by another program: waiting up to ");
-  WriteSeconds(target.lock_wait_milliseconds);
-  console::WriteLine("..");
-  // Ask the holder to let go, as message base tools do; a request this run made goes again.
-  const std::string request = target.message_dir + kUnlockRequestFile;
-  dos::File probe;
-  const bool request_was_there = probe.Open(request, dos::OpenMode::kRead) == 0;
-  if (request_was_there) static_cast<void>(probe.Close());
-  const bool requested = dos::TouchFile(request) == 0;
-
-  const int64_t start = dos::SteadyMilliseconds();
-  while (!taken && dos::SteadyMilliseconds() - start < target.lock_wait_milliseconds) {
-    dos::PauseMilliseconds(kLockRetryMilliseconds);
-    dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
-  }
-  if (requested && !request_was_there) static_cast<void>(dos::EraseFile(request));
-  if (taken) return true;
-
-  console::SetForeground(console::kErrorColor);
-  console::Write("!! Message Base: in use by another program for ");
-  WriteSeconds(target.lock_wait_milliseconds);
-  console::WriteLine("!");
-  console::WriteLine("!! Birthday Messages will NOT be sent!");
-  console::LineEnd();
-  console::SetForeground(kNoticeColor);
-  return false;
-}
-
 }  // namespace
 
 std::optional<Problem> CheckGreetingBoard(int board) {
@@ -439,7 +388,7 @@ std::optional<Problem> CheckGreetingBoard(int board) {
 PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                         std::string_view display_name) {
   dos::FileLock lock;
-  if (!TakeBoardLock(target, lock)) {
+  if (!TakeBoardLock(target.message_dir, target.lock_wait_milliseconds, lock)) {
     return {PostOutcome::kRefused,
             Problem{"the message base stayed locked by another program; no greetings were posted",
                     target.message_dir + kInfoFile}};

@@ -10,10 +10,9 @@
 #include <string_view>
 
 #include "lister/settings/problem.h"
+#include "lister/settings/settings.h"
 
 namespace lister {
-
-inline constexpr int64_t kDefaultLockWaitMilliseconds = 30000;
 
 // Where and what the greetings of a run post.
 struct PostingTarget {
@@ -21,7 +20,7 @@ struct PostingTarget {
   uint8_t board = 0;         // a board of 1 to 200 (CheckGreetingBoard)
   std::string sysop_name;    // the from-name, cut to 35 in the header
   uint16_t block_count = 0;  // text records in "greetemp.bbs"
-  int64_t lock_wait_milliseconds = kDefaultLockWaitMilliseconds;
+  int64_t lock_wait_milliseconds = int64_t{kDefaultBaseLockWaitSeconds} * 1000;
 };
 
 // A birthday greeting found in the base, not deleted.
