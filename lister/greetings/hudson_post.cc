@@ -402,7 +402,7 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   const PostStamp stamp = StampNow();
   const KnownGreeting wanted{stamp.date, CutToName(display_name), CutToName(target.sysop_name),
                              target.board};
-  if (known.greetings.count(wanted) > 0) {
+  if (known.greetings.contains(wanted)) {
     ShowName(">> Already greeted today: ", display_name);
     CloseAll(base);
     return {PostOutcome::kAlreadyGreeted, std::nullopt};
