@@ -29,19 +29,16 @@ void WriteSeconds(int64_t milliseconds) {
   console::Write(seconds == 1 ? " second" : " seconds");
 }
 
-}  // namespace
-
-bool TakeBoardLock(const std::string& message_dir, int64_t wait_milliseconds, dos::FileLock& lock) {
+// While another program holds the lock: says so, asks the holder to let go by touching the
+// request file (which goes again when this wait made it) and tries again every tenth of a
+// second until the lock is had or the wait has run out.
+void Wait(const std::string& message_dir, int64_t wait_milliseconds, dos::FileLock& lock,
+          bool* taken) {
   const std::string info_name = message_dir + kInfoFile;
-  bool taken = false;
-  dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
-  if (taken) return true;
-
   console::SetForeground(kNoticeColor);
   console::Write(">> Message Base is in use by another program: waiting up to ");
   WriteSeconds(wait_milliseconds);
   console::WriteLine("..");
-  // Ask the holder to let go, as message base tools do; a request this run made goes again.
   const std::string request = message_dir + kUnlockRequestFile;
   dos::File probe;
   const bool request_was_there = probe.Open(request, dos::OpenMode::kRead) == 0;
@@ -49,20 +46,35 @@ bool TakeBoardLock(const std::string& message_dir, int64_t wait_milliseconds, do
   const bool requested = dos::TouchFile(request) == 0;
 
   const int64_t start = dos::SteadyMilliseconds();
-  while (!taken && dos::SteadyMilliseconds() - start < wait_milliseconds) {
+  while (!*taken && dos::SteadyMilliseconds() - start < wait_milliseconds) {
     dos::PauseMilliseconds(kLockRetryMilliseconds);
-    dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
+    dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, taken), "open", info_name);
   }
   if (requested && !request_was_there) static_cast<void>(dos::EraseFile(request));
-  if (taken) return true;
+}
 
+void ReportNotHad(int64_t wait_milliseconds) {
   console::SetForeground(console::kErrorColor);
-  console::Write("!! Message Base: in use by another program for ");
-  WriteSeconds(wait_milliseconds);
+  console::Write("!! Message Base: in use by another program");
+  if (wait_milliseconds > 0) {
+    console::Write(" for ");
+    WriteSeconds(wait_milliseconds);
+  }
   console::WriteLine("!");
   console::WriteLine("!! Birthday Messages will NOT be sent!");
   console::LineEnd();
   console::SetForeground(kNoticeColor);
+}
+
+}  // namespace
+
+bool TakeBoardLock(const std::string& message_dir, int64_t wait_milliseconds, dos::FileLock& lock) {
+  const std::string info_name = message_dir + kInfoFile;
+  bool taken = false;
+  dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
+  if (!taken && wait_milliseconds > 0) Wait(message_dir, wait_milliseconds, lock, &taken);
+  if (taken) return true;
+  ReportNotHad(wait_milliseconds);
   return false;
 }
 

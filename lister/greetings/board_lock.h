@@ -13,7 +13,8 @@ namespace lister {
 // Takes the lock of the base in `message_dir` into `lock`. While another program holds it, a
 // line says so, MBUNLOCK.NOW in the directory asks the holder to let go (and goes again when
 // this call made it), and the lock is tried again every tenth of a second for up to
-// `wait_milliseconds`. False when the wait ran out, with the report on the console. A
+// `wait_milliseconds` (0: no wait, no line). False when the wait ran out, with the report on
+// the console. A
 // MSGINFO.BBS that cannot be opened ends the run under the failure rule.
 [[nodiscard]] bool TakeBoardLock(const std::string& message_dir, int64_t wait_milliseconds,
                                  dos::FileLock& lock);

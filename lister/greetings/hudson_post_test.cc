@@ -548,6 +548,14 @@ TEST_F(PostingStopTest, ALockHeldPastTheWaitPostsNothing) {
     // The request to let go that the wait made is gone again.
     EXPECT_FALSE(std::filesystem::exists(dir_.Join("base/mbunlock.now")));
   }
+
+  // No wait at all: tried once.
+  console::StartTestConsole();
+  target_.lock_wait_milliseconds = 0;
+  testutil::LockHolder other(dir_.Join("base/msginfo.bbs"), 406);
+  ASSERT_TRUE(other.ready());
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kRefused);
+  EXPECT_EQ(console::ScreenRowTrimmed(1), "!! Message Base: in use by another program!");
 }
 
 TEST_F(PostingStopTest, ALockLetGoWithinTheWaitIsTakenAndThePostingGoesOn) {
