@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/ansi.h"
+#include "console/cp437.h"
 #include "console/text_number.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
@@ -27,6 +28,7 @@ inline constexpr int kHighestColorNumber = 127;
 inline constexpr uint8_t kEndOfFileByte = 26;
 inline constexpr char kLineFeed = '\n';
 inline constexpr char kCarriageReturn = '\r';
+inline constexpr uint8_t kDelete = 127;
 
 // The keys in the order the setup dialogue writes them.
 inline constexpr const char* kKeys[] = {
@@ -48,14 +50,31 @@ inline constexpr BaseFile kBaseFiles[] = {
     {"msginfo.bbs", &formats::HudsonBaseFiles::info},
 };
 
+// The text with each control byte shown as the screen shows it, as its code page 437 glyph:
+// a value or path holding a line end (a file whose lines end in LF alone reads as one line) or
+// an escape sequence stays on its one line and does nothing to the terminal.
+std::string OnOneLine(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (char ch : text) {
+    const auto byte = static_cast<uint8_t>(ch);
+    if (byte < ' ' || byte == kDelete) {
+      console::AppendCp437AsUtf8(shown, byte);
+    } else {
+      shown.push_back(ch);
+    }
+  }
+  return shown;
+}
+
 class Findings {
  public:
   explicit Findings(const dos::HostView& host) : host_(host) {}
 
-  void Value(const std::string& text) { result_.lines.push_back("value " + text); }
-  void Ok(const std::string& text) { result_.lines.push_back("ok " + text); }
+  void Value(const std::string& text) { result_.lines.push_back("value " + OnOneLine(text)); }
+  void Ok(const std::string& text) { result_.lines.push_back("ok " + OnOneLine(text)); }
   void Problem(const std::string& text) {
-    result_.lines.push_back("problem " + text);
+    result_.lines.push_back("problem " + OnOneLine(text));
     result_.would_do_all = false;
   }
   // "DOS-PATH (HOST)", and the drive's missing variable reported once.
@@ -112,11 +131,29 @@ bool HasLoneLineFeeds(std::string_view bytes) {
   return false;
 }
 
+// A path as one word of a shell command: as it is when it holds only characters no shell
+// treats specially, else in single quotes.
+std::string ShellWord(const std::string& path) {
+  const bool plain = !path.empty() && path.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./+,:@%-") == std::string::npos;
+  if (plain) return path;
+  std::string word = "'";
+  for (char ch : path) {
+    if (ch == '\'') {
+      word += "'\\''";
+    } else {
+      word.push_back(ch);
+    }
+  }
+  return word + "'";
+}
+
 void CheckLineEnds(Findings& findings, const std::string& what, const std::string& dos_name,
                    std::string_view bytes) {
   if (!HasLoneLineFeeds(bytes)) return;
   findings.Problem(what + " " + dos_name + ": its lines end in LF alone, so it reads as one line;" +
-                   " convert it with: sed -i 's/$/\\r/' " + findings.HostPath(dos_name));
+                   " convert it with: sed -i 's/$/\\r/' " + ShellWord(findings.HostPath(dos_name)));
 }
 
 // The raw value of each key as the last line that names it gives it.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "testutil/run_program.h"
@@ -81,6 +82,18 @@ TEST(ConfigurationCheck, ReportsEachFindingOnItsLineAndWritesNothing) {
       {"a greeting file with LF line ends",
        [](const std::string& board) { WriteFileBytes(board + "/RA/HAPPY.TXT", "Hi\nthere\n"); },
        true, 1, "problem greeting file C:\\RA\\HAPPY.TXT: ", "sed -i 's/$/\\r/' "},
+      {"a greeting file with LF line ends at a path with a blank",
+       [](const std::string& board) {
+         WriteFileBytes(board + "/RA/HAPPY DAY.TXT", "Hi\nthere\n");
+         ReplaceLine(board + "/talviren.cfg", "GREET_FILE", "GREET_FILE=C:\\RA\\HAPPY DAY.TXT");
+       },
+       true, 1, "problem greeting file C:\\RA\\HAPPY DAY.TXT: ",
+       "sed -i 's/$/\\r/' '" /* the path quoted for the shell */},
+      {"a value holding an escape sequence",
+       [](const std::string& board) {
+         ReplaceLine(board + "/talviren.cfg", "BBSNAME", "BBSNAME=Night\x1b[2JOwl");
+       },
+       true, 0, "value BBSNAME=Night\u2190[2JOwl", ""},
       {"a greeting board out of range",
        [](const std::string& board) {
          ReplaceLine(board + "/talviren.cfg", "GREETING_BOARD", "GREETING_BOARD=201");
@@ -113,6 +126,14 @@ TEST(ConfigurationCheck, ReportsEachFindingOnItsLineAndWritesNothing) {
     EXPECT_EQ(run.exit_status, c.exit_status) << c.name << "\n" << run.output;
     EXPECT_TRUE(HasLine(run.output, c.line_start, c.line_part)) << c.name << "\n" << run.output;
     EXPECT_EQ(Contents(dir.path()), before) << c.name << ": the check wrote something";
+    // One finding a line, also when a value holds line ends or control bytes.
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with("value ") || line.starts_with("ok ") ||
+                  line.starts_with("problem "))
+          << c.name << ": a line that is no finding: " << line;
+      EXPECT_EQ(line.find_first_of("\x1b\r"), std::string::npos) << c.name << ": " << line;
+    }
     if (c.exit_status == 0) {
       EXPECT_FALSE(HasLine(run.output, "problem ", "")) << c.name << "\n" << run.output;
     }
