@@ -34,7 +34,8 @@ class GreetingSession {
   // Posts a greeting to `display_name` while greetings are on, unless the board holds one to
   // that name dated today; a refused posting switches them off for the rest of the run.
   void Greet(std::string_view display_name);
-  // Erases the greeting work file when this run made it.
+  // Flushes the message base to the disk when this run posted to it, and erases the greeting
+  // work file when this run made it.
   void Finish();
 
   bool on() const { return on_; }
@@ -47,6 +48,7 @@ class GreetingSession {
   GreetingSettings settings_;
   bool on_ = false;
   bool work_file_made_ = false;
+  bool base_written_ = false;  // a posting got as far as the base's files
   PostingTarget target_;
   KnownHeaders known_headers_;
   std::vector<Problem> problems_;

@@ -49,17 +49,30 @@ struct OpenBase {
   dos::File text, header, index, to_index, info, work;
 };
 
-void OpenOne(dos::File& file, const std::string& name, dos::OpenMode mode) {
-  dos::OrFail(file.Open(name, mode), "open", name);
-}
+void ShowName(std::string_view text, std::string_view display_name);
 
-void OpenAll(OpenBase& base, const std::string& dir) {
-  OpenOne(base.text, dir + kTextFile, dos::OpenMode::kReadWrite);
-  OpenOne(base.header, dir + kHeaderFile, dos::OpenMode::kReadWrite);
-  OpenOne(base.index, dir + kIndexFile, dos::OpenMode::kReadWrite);
-  OpenOne(base.to_index, dir + kToIndexFile, dos::OpenMode::kReadWrite);
-  OpenOne(base.info, dir + kInfoFile, dos::OpenMode::kReadWrite);
-  OpenOne(base.work, kGreetingWorkFile, dos::OpenMode::kRead);
+// Opens the six files in the order the posting has always used. A file that cannot be opened
+// ends the run under the failure rule, after the greeting's line, so that the screen names the
+// user whose greeting stopped the run as it did before the base was locked.
+void OpenAll(OpenBase& base, const std::string& dir, std::string_view display_name) {
+  const struct {
+    dos::File* file;
+    std::string name;
+    dos::OpenMode mode;
+  } files[] = {
+      {&base.text, dir + kTextFile, dos::OpenMode::kReadWrite},
+      {&base.header, dir + kHeaderFile, dos::OpenMode::kReadWrite},
+      {&base.index, dir + kIndexFile, dos::OpenMode::kReadWrite},
+      {&base.to_index, dir + kToIndexFile, dos::OpenMode::kReadWrite},
+      {&base.info, dir + kInfoFile, dos::OpenMode::kReadWrite},
+      {&base.work, kGreetingWorkFile, dos::OpenMode::kRead},
+  };
+  for (const auto& one : files) {
+    if (const int error = one.file->Open(one.name, one.mode); error != 0) {
+      ShowName(">> Writing Birthday Greeting to: ", display_name);
+      dos::OrFail(error, "open", one.name);
+    }
+  }
 }
 
 void CloseAll(OpenBase& base) {
@@ -91,8 +104,6 @@ void CutAt(dos::File& file, int64_t size) {
   dos::OrFail(file.Seek(size), "seek", file.name());
   dos::OrFail(file.Truncate(), "truncate", file.name());
 }
-
-void Sync(dos::File& file) { dos::OrFail(dos::SyncFile(file.name()), "sync", file.name()); }
 
 formats::InfoRecord ReadInfo(OpenBase& base) {
   InfoBytes bytes{};
@@ -175,8 +186,6 @@ formats::InfoRecord RepairTail(OpenBase& base, formats::InfoRecord info) {
     WriteExactly(base.to_index, repair.to_index_bytes, bytes.data(), bytes.size());
   }
   if (repair.info_after_adds) {
-    Sync(base.index);
-    Sync(base.to_index);
     info = *repair.info_after_adds;
     WriteInfo(base, info);
   }
@@ -344,7 +353,7 @@ formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& 
 }
 
 // The records of the message in the order that lets a stop anywhere be mended: text, header,
-// index, to-index, all on disk before the information record counts the message.
+// index, to-index, all in the files before the information record counts the message.
 void WriteMessage(OpenBase& base, const Placement& place, const formats::MessageHeader& header,
                   formats::InfoRecord info) {
   CopyText(base, place.start_block);
@@ -357,13 +366,10 @@ void WriteMessage(OpenBase& base, const Placement& place, const formats::Message
   std::array<uint8_t, formats::kToIndexBytes> to_index{};
   formats::EncodeToIndex(header.to, to_index.data());
   WriteExactly(base.to_index, place.to_index_at, to_index.data(), to_index.size());
-  for (dos::File* file : {&base.text, &base.header, &base.index, &base.to_index}) Sync(*file);
-
   info.high = header.number;
   ++info.BoardCount(header.board);
   ++info.total;
   WriteInfo(base, info);
-  Sync(base.info);
 }
 
 void ShowName(std::string_view text, std::string_view display_name) {
@@ -387,15 +393,17 @@ std::optional<Problem> CheckGreetingBoard(int board) {
 
 PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                         std::string_view display_name) {
+  // Opening reads nothing, so it may come before the lock; what is read and written comes after.
+  OpenBase base;
+  OpenAll(base, target.message_dir, display_name);
   dos::FileLock lock;
   if (!TakeBoardLock(target.message_dir, target.lock_wait_milliseconds, lock)) {
+    CloseAll(base);
     return {PostOutcome::kRefused,
             Problem{"the message base stayed locked by another program; no greetings were posted",
                     target.message_dir + kInfoFile}};
   }
 
-  OpenBase base;
-  OpenAll(base, target.message_dir);
   formats::InfoRecord info = RepairTail(base, ReadInfo(base));
   CatchUp(base, known);
 
@@ -423,6 +431,13 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   known.last_number = header.number;
   known.greetings.insert(GreetingOf(header));
   return {};
+}
+
+void FlushBase(const std::string& message_dir) {
+  for (const char* file : {kTextFile, kHeaderFile, kIndexFile, kToIndexFile, kInfoFile}) {
+    const std::string name = message_dir + file;
+    dos::OrFail(dos::SyncFile(name), "sync", name);
+  }
 }
 
 }  // namespace lister

@@ -63,11 +63,17 @@ struct PostResult {
 // is mended when a stopped posting left it torn ("!! Message Base: repaired ..."), and the
 // headers added since `known` was last brought up to date are read. The message then reaches
 // the files in this order, each as whole records: its text, header, index record, to-index
-// record, and last the information record; each file is synced before the information record
-// is written. A number above 65534, text past record 65535 or a count already at 65535 is
-// refused with a report. A file failure ends the run under the failure rule.
+// record, and last the information record, every write straight to the file. A number above 65534,
+// text past record 65535 or a count already at 65535 is refused with a report. A file failure ends
+// the run under the failure rule.
 [[nodiscard]] PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                                       std::string_view display_name);
+
+// Flushes the five files of the base in `message_dir` to the disk, text first and the
+// information record last. The greetings do it once, after the run's last posting: a flush per
+// posting would cost more than the rest of the run, and the repair of a torn tail covers what a
+// power loss leaves at the ends of the files.
+void FlushBase(const std::string& message_dir);
 
 }  // namespace lister
 

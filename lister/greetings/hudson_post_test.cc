@@ -415,14 +415,16 @@ TEST_F(HudsonPostTest, ShortCopyCutsTheTextBackAndEndsWithError101) {
   }
 }
 
-TEST_F(HudsonPostTest, MissingBaseFileEndsWithError2BeforeAnythingIsWritten) {
+TEST_F(HudsonPostTest, MissingBaseFileEndsWithError2AfterTheGreetingsLineBeforeAnythingIsWritten) {
   PrepareGreeting(1);
   for (const char* missing : kBaseFiles) {
     SCOPED_TRACE(missing);
     MakeBase({{1, 0, 1, 7, "A"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
     std::filesystem::remove(dir_.Join(std::string("base/") + missing));
     auto before = Snapshot();
+    console::StartTestConsole();
     EXPECT_EQ(NumberOfFailedPost("Ann"), 2);
+    EXPECT_EQ(console::ScreenRowTrimmed(1), ">> Writing Birthday Greeting to: [ Ann ]");
     EXPECT_EQ(Snapshot(), before);
     EXPECT_FALSE(std::filesystem::exists(dir_.Join(std::string("base/") + missing)));
   }
