@@ -30,11 +30,12 @@ inline constexpr char kLineFeed = '\n';
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr uint8_t kDelete = 127;
 
-// The keys in the order the setup dialogue writes them.
+// The keys in the order the setup dialogue writes them, then the one it does not ask for.
 inline constexpr const char* kKeys[] = {
-    "BBSNAME",     "SYSOP_NAME",   "DO_GREETINGS", "GREET_FILE", "MESSAGE_PATH", "GREETING_BOARD",
-    "LIST_NAME",   "GROUP_NUMBER", "MONTH_DAY",    "TOTAL_LIST", "DAILY_LIST",   "USER_PATH",
-    "TITLE_COLOR", "NAME_COLOR",   "DOT_COLOR",    "DATE_COLOR"};
+    "BBSNAME",     "SYSOP_NAME",   "DO_GREETINGS", "GREET_FILE", "MESSAGE_PATH",  "GREETING_BOARD",
+    "LIST_NAME",   "GROUP_NUMBER", "MONTH_DAY",    "TOTAL_LIST", "DAILY_LIST",    "USER_PATH",
+    "TITLE_COLOR", "NAME_COLOR",   "DOT_COLOR",    "DATE_COLOR", "BASE_LOCK_WAIT"};
+inline constexpr char kLockWaitKey[] = "BASE_LOCK_WAIT";
 inline constexpr const char* kColorKeys[] = {"TITLE_COLOR", "NAME_COLOR", "DOT_COLOR",
                                              "DATE_COLOR"};
 
@@ -178,6 +179,10 @@ std::map<std::string, std::string> RawValues(std::string_view bytes) {
   return values;
 }
 
+std::string Seconds(int seconds) {
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 void ReportValues(Findings& findings, const std::map<std::string, std::string>& raw,
                   const Settings& settings) {
   for (const char* key : kKeys) {
@@ -194,6 +199,24 @@ void ReportValues(Findings& findings, const std::map<std::string, std::string>& 
                      : std::string("the listings hold all groups"));
   findings.Value(std::string("the listings show the ") +
                  (settings.name_mode == NameMode::kHandle ? "handle" : "name"));
+  if (settings.greetings_on) {
+    findings.Value("a greeting waits up to " + Seconds(settings.base_lock_wait_seconds) +
+                   " for the message base's lock");
+  }
+}
+
+// A wait the reader does not take leaves the wait as it was, which is not what was asked for.
+void CheckLockWait(Findings& findings, const std::map<std::string, std::string>& raw,
+                   const Settings& settings) {
+  auto found = raw.find(kLockWaitKey);
+  if (found == raw.end()) return;
+  const console::NumberResult seconds = console::TextToNumber(found->second);
+  if (!seconds.ok || seconds.value < 0 || seconds.value > kLongestBaseLockWaitSeconds) {
+    findings.Problem(std::string(kLockWaitKey) + "=" + found->second +
+                     " is not a number of seconds of 0 to " +
+                     std::to_string(kLongestBaseLockWaitSeconds) + ": the wait stays " +
+                     Seconds(settings.base_lock_wait_seconds));
+  }
 }
 
 void CheckColors(Findings& findings, const std::map<std::string, std::string>& raw) {
@@ -304,6 +327,7 @@ CheckResult CheckConfiguration(const std::string& config_name, const dos::HostVi
   ReportValues(findings, raw, settings);
   CheckLineEnds(findings, "configuration file", config_name, bytes);
   CheckColors(findings, raw);
+  CheckLockWait(findings, raw, settings);
   CheckUserFile(findings, settings);
   CheckGreetings(findings, settings);
   CheckListing(findings, "TOTAL_LIST", settings.complete_base);

@@ -99,6 +99,14 @@ TEST(ConfigurationCheck, ReportsEachFindingOnItsLineAndWritesNothing) {
          ReplaceLine(board + "/talviren.cfg", "GREETING_BOARD", "GREETING_BOARD=201");
        },
        true, 1, "problem greeting board 201 ", "is not a board of 1 to 200"},
+      {"the default lock wait", [](const std::string&) {}, true, 0,
+       "value a greeting waits up to 30 seconds for the message base's lock", ""},
+      {"a lock wait out of range",
+       [](const std::string& board) {
+         WriteFileBytes(board + "/talviren.cfg",
+                        ReadFileBytes(board + "/talviren.cfg") + "BASE_LOCK_WAIT=3601\r\n");
+       },
+       true, 1, "problem BASE_LOCK_WAIT=3601 ", "the wait stays 30 seconds"},
       {"a colour number out of range",
        [](const std::string& board) {
          ReplaceLine(board + "/talviren.cfg", "NAME_COLOR", "NAME_COLOR=128");
