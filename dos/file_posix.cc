@@ -128,14 +128,8 @@ int File::Adopt(int fd) {
     ::close(fd);
     return console::kErrorAccessDenied;
   }
-  // Every open here sets no status flag that F_SETFL changes other than O_NONBLOCK, so setting
-  // none clears it without asking for the flags first: one call fewer per opened file, and a
-  // file is opened once per listed user.
-  if (::fcntl(fd, F_SETFL, 0) != 0) {
-    const int error = LastHostError();
-    ::close(fd);
-    return error;
-  }
+  // O_NONBLOCK stays set: reads and writes of a regular file wait for the disk whatever the flag
+  // says, and clearing it would cost a call per opened file, which is one per listed user.
   fd_ = fd;
   opened_size_ = static_cast<int64_t>(info.st_size);
   return 0;
