@@ -13,8 +13,9 @@ if(TALVIREN_TESTS STREQUAL "" OR TALVIREN_TESTS)
     set(TALVIREN_BUILD_TESTS ON)
     message(STATUS "Tests: GoogleTest ${GTest_VERSION} installed")
   elseif(EXISTS ${GOOGLETEST_SOURCE_DIR}/CMakeLists.txt)
-    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    # GoogleTest's options take these (policy CMP0077); its files are no part of the install.
+    set(BUILD_GMOCK ON)
+    set(INSTALL_GTEST OFF)
     add_subdirectory(${GOOGLETEST_SOURCE_DIR} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
     foreach(library gtest gtest_main gmock gmock_main)
       # Not this project's code: its warnings are not ours to mend.
