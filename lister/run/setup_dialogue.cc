@@ -12,7 +12,6 @@
 #include "console/text_layout.h"
 #include "dos/dos_error.h"
 #include "dos/file.h"
-#include "dos/text_file.h"
 #include "lister/colors/color_editor.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
@@ -61,7 +60,9 @@ std::string AskListBase(std::string_view list_kind, std::string_view example) {
 
 bool IsYes(uint8_t answer) { return answer == 'Y' || answer == 'y'; }
 
-// The temporary name beside the configuration file, under which the new file is written.
+// The temporary name beside the configuration file, under which the new file is written. It is
+// the dialogue's own file: whatever stands under that name is replaced, never followed, so a
+// symlink planted there cannot make the dialogue write or empty another file.
 std::string NewFileName(const std::string& config_name) { return config_name + ".new"; }
 
 void ReportMissingFile(const std::string& config_name) {
@@ -95,7 +96,7 @@ void ProbeCreate(const std::string& config_name) {
   }
   const std::string new_name = NewFileName(config_name);
   dos::File probe;
-  dos::OrFail(probe.Create(new_name), "create", config_name);
+  dos::OrFail(probe.CreateNew(new_name), "create", config_name);
   dos::OrFail(probe.Close(), "create", config_name);
   dos::OrFail(dos::EraseFile(new_name), "create", config_name);
 }
@@ -206,13 +207,17 @@ SetupOutcome RunSetupDialogue(const std::string& config_name, SetupStart start) 
   ColorNumbers colors;
   EditColorScheme(colors, settings.bbs_name, settings.sysop_name);
 
-  const std::string new_name = NewFileName(config_name);
-  dos::TextWriter file;
-  dos::OrFail(file.Create(new_name), "create", new_name);
+  std::string text;
   for (const ConfigLine& line :
        ConfigurationLines(settings, colors, greetings, greeting_board_text)) {
-    dos::OrFail(file.WriteLine(Joined(line.key, line.value)), "write", new_name);
+    text += Joined(line.key, line.value);
+    text += "\r\n";
   }
+  const std::string new_name = NewFileName(config_name);
+  dos::File file;
+  dos::OrFail(file.CreateNew(new_name), "create", new_name);
+  size_t stored = 0;
+  dos::OrFail(file.Write(text.data(), text.size(), &stored), "write", new_name);
   dos::OrFail(file.Close(), "close", new_name);
   dos::OrFail(dos::RenameFile(new_name, config_name), "rename", config_name);
   ReportCreatedFile(config_name);

@@ -261,6 +261,23 @@ TEST(SetupEndToEnd, PipedSetupWritesTheSameFileAndShowsEveryQuestion) {
   ExpectNextRunDoesTheJob(board);
 }
 
+// The file under the temporary name is the dialogue's own: a symlink there, planted by
+// someone who can write the directory, must not make the setup empty or fill its target.
+TEST(SetupEndToEnd, ASymlinkUnderTheTemporaryNameIsReplacedNotFollowed) {
+  Board board;
+  const std::string target = board.root.Join("target");
+  WriteFileBytes(target, "not the setup's\n");
+  fs::create_symlink(target, board.Config() + ".new");
+  auto run =
+      RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}}, kPipedAnswers);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(ReadFileBytes(target), "not the setup's\n");
+  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig) << run.output;
+  EXPECT_FALSE(fs::is_symlink(board.Config()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(board.Config() + ".new")));
+}
+
 TEST(SetupEndToEnd, PipedSetupThatRunsOutOfInputLeavesNoFileAndEndsWithStatusOne) {
   Board board;
   auto run = RunProgram({Talviren()}, board.work, {{"TALVIREN_DRIVE_C", board.drive}});
