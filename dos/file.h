@@ -13,6 +13,12 @@ namespace dos {
 
 enum class OpenMode { kRead, kReadWrite };
 
+// Whether a look or an open goes through a symlink standing under the name. The program's own
+// work files are opened with kDoNotFollow, so that a symlink put in place of one during a run is
+// not followed (the open fails with 5); every other file follows links, as sysops link files on
+// purpose.
+enum class Links { kFollow, kDoNotFollow };
+
 class File {
  public:
   File() = default;
@@ -25,7 +31,7 @@ class File {
   // Opens an existing regular file. Anything else of that name (a directory, a FIFO, a device,
   // a socket) fails with 5, as DOS answers a device or directory where a file is wanted; the
   // open never waits for another program.
-  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode);
+  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode, Links links = Links::kFollow);
   // Creates the file for reading and writing, empty; an existing file (in any letter case) is
   // replaced, through a symlink when the name is one. Something of that name that is no regular
   // file fails with 5.
@@ -74,7 +80,6 @@ enum class FileKind {
   kDirectory,  // a directory (a symlink to one when links are followed)
   kOther,      // a FIFO, socket or device; any symlink when links are not followed
 };
-enum class Links { kFollow, kDoNotFollow };
 
 // What stands under a DOS name, looked at without opening it.
 FileKind KindOfFile(std::string_view dos_name, Links links);

@@ -57,12 +57,12 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-int File::Open(std::string_view dos_name, OpenMode mode) {
+int File::Open(std::string_view dos_name, OpenMode mode, Links links) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
-  // Without O_NONBLOCK, opening a FIFO waits for a writer; the descriptor is checked below and
-  // the flag cleared before the file is used.
-  const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer; the descriptor is checked below.
+  const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
+                    (links == Links::kDoNotFollow ? O_NOFOLLOW : 0);
   // Every name exactly as written is what the case-insensitive lookup would find first; trying
   // it saves looking at each directory on the way (a file is opened once per listed user).
   // Failing that, the last name in capitals is the lookup's choice when it exists: capitals sort

@@ -224,6 +224,19 @@ TEST(File, OpenAndCreateTakeOnlyRegularFilesAndFollowSymlinks) {
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("nowhere")), "");
 }
 
+// A work file opened again during a run refuses a symlink put in its place; a plain file opens.
+TEST(File, OpenWithoutFollowingRefusesEverySymlink) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  MakeSpecialFiles(dir);
+  const std::pair<const char*, int> cases[] = {{"link", 5}, {"dangling", 5}, {"file", 0}};
+  for (const auto& [name, expected] : cases) {
+    File file;
+    EXPECT_EQ(file.Open(name, OpenMode::kReadWrite, Links::kDoNotFollow), expected) << name;
+  }
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("target")), "target");
+}
+
 // Whatever stands under a work file's name is replaced by a fresh regular file; nothing it
 // pointed to is touched.
 TEST(File, CreateNewReplacesWhatStandsUnderTheNameWithoutFollowingIt) {

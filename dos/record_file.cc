@@ -124,11 +124,11 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   return *this;
 }
 
-int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size) {
+int RecordFile::Open(std::string_view dos_name, OpenMode mode, int record_size, Links links) {
   if (!state_) state_ = std::make_unique<State>();
   if (is_open()) static_cast<void>(Close());
   state_->Reset(mode, record_size);
-  if (int error = state_->file.Open(dos_name, mode); error != 0) return error;
+  if (int error = state_->file.Open(dos_name, mode, links); error != 0) return error;
   state_->size_bytes = state_->file.opened_size();
   return 0;
 }

@@ -24,7 +24,8 @@ class RecordFile {
   RecordFile(RecordFile&&) noexcept;
   RecordFile& operator=(RecordFile&&) noexcept;
 
-  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode, int record_size);
+  [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode, int record_size,
+                         Links links = Links::kFollow);
   [[nodiscard]] int Close();  // 103 when not open
 
   bool is_open() const;

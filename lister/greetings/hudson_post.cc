@@ -68,7 +68,9 @@ void OpenAll(OpenBase& base, const std::string& dir, std::string_view display_na
       {&base.work, kGreetingWorkFile, dos::OpenMode::kRead},
   };
   for (const auto& one : files) {
-    if (const int error = one.file->Open(one.name, one.mode); error != 0) {
+    const dos::Links links =
+        one.file == &base.work ? dos::Links::kDoNotFollow : dos::Links::kFollow;
+    if (const int error = one.file->Open(one.name, one.mode, links); error != 0) {
       ShowName(">> Writing Birthday Greeting to: ", display_name);
       dos::OrFail(error, "open", one.name);
     }

@@ -23,7 +23,8 @@ void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name) 
 
 void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
   dos::File file;
-  dos::OrFail(file.Open(file_name, dos::OpenMode::kReadWrite), "open", file_name);
+  dos::OrFail(file.Open(file_name, dos::OpenMode::kReadWrite, dos::Links::kDoNotFollow), "open",
+              file_name);
   // The size the open found: no second look at the file for every entry.
   const int64_t end = file.opened_size() / kEntrySizeBytes * kEntrySizeBytes;
   StoreAt(file, end, EncodeEntry(entry));
@@ -42,7 +43,7 @@ void WorkFileWriter::Write(const EntryBytes& entry) {
 void WorkFileWriter::Close() { dos::OrFail(file_.Close(), "close", file_.name()); }
 
 int WorkFileReader::Open(std::string_view file_name, dos::OpenMode mode) {
-  return file_.Open(file_name, mode, kEntrySizeBytes);
+  return file_.Open(file_name, mode, kEntrySizeBytes, dos::Links::kDoNotFollow);
 }
 
 void WorkFileReader::Rewind() { dos::OrFail(file_.Seek(0), "seek", file_.name()); }
