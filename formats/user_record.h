@@ -9,6 +9,9 @@
 
 namespace formats {
 
+// The user file's name in the board's user directory, as the programs name it (any case on disk).
+inline constexpr char kUserFileName[] = "users.bbs";
+
 inline constexpr int kUserRecordSizeBytes = 1016;
 
 inline constexpr int kUserNameOffset = 0;         // counted string

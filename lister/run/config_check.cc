@@ -21,7 +21,6 @@
 namespace lister {
 namespace {
 
-inline constexpr char kUserFileName[] = "users.bbs";
 inline constexpr int kLowestBoard = 1;
 inline constexpr int kHighestBoard = 200;
 inline constexpr int kHighestColorNumber = 127;
@@ -232,7 +231,7 @@ void CheckColors(Findings& findings, const std::map<std::string, std::string>& r
 }
 
 void CheckUserFile(Findings& findings, const Settings& settings) {
-  const std::string name = settings.user_dir + kUserFileName;
+  const std::string name = settings.user_dir + formats::kUserFileName;
   dos::File file;
   const int error = file.Open(name, dos::OpenMode::kRead);
   if (error != 0) {

@@ -17,7 +17,6 @@
 namespace lister {
 namespace {
 
-constexpr char kUserFileName[] = "users.bbs";
 constexpr int kProgressColor = 15;
 constexpr int kMissingFileBeeps = 4;
 
@@ -60,7 +59,7 @@ ScannedUser ScanUserRecord(const uint8_t* record, NameMode name_mode, int today_
 
 ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_todays_user) {
   const dos::DateTime today = dos::Now();
-  const std::string user_path = settings.user_dir + kUserFileName;
+  const std::string user_path = settings.user_dir + formats::kUserFileName;
   // Read only: the scan never writes the user file, and a board's files are often read-only.
   dos::RecordFile users;
   if (users.Open(user_path, dos::OpenMode::kRead, formats::kUserRecordSizeBytes) != 0) {
