@@ -296,6 +296,17 @@ void CheckListing(Findings& findings, const char* key, const std::string& base) 
                      ": files cannot be made there");
   } else {
     findings.Problem(std::string(key) + " directory " + findings.Where(directory) + ": not there");
+    return;
+  }
+  // A listing is written through a symlink, but a directory, a FIFO or a device under its name
+  // stops the run with 5.
+  for (const char* extension : {".ANS", ".ASC"}) {
+    const std::string name = base + extension;
+    const dos::FileKind kind = dos::KindOfFile(name, dos::Links::kFollow);
+    if (kind == dos::FileKind::kDirectory || kind == dos::FileKind::kOther) {
+      findings.Problem(std::string(key) + " listing " + findings.Where(name) +
+                       ": not a regular file");
+    }
   }
 }
 
