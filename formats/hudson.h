@@ -11,6 +11,13 @@
 
 namespace formats {
 
+// The five files of a base, as the program names them after the base's directory.
+inline constexpr char kTextFileName[] = "msgtxt.bbs";
+inline constexpr char kHeaderFileName[] = "msghdr.bbs";
+inline constexpr char kIndexFileName[] = "msgidx.bbs";
+inline constexpr char kToIndexFileName[] = "msgtoidx.bbs";
+inline constexpr char kInfoFileName[] = "msginfo.bbs";
+
 inline constexpr int kTextRecordBytes = 256;  // a counted string of 255
 inline constexpr int kTextRecordCapacity = 255;
 inline constexpr int kHeaderBytes = 187;

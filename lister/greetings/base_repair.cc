@@ -87,9 +87,10 @@ class Planner {
       int record;
       const char* name;
     };
-    const File files[] = {{tail_.header_bytes, formats::kHeaderBytes, "msghdr.bbs"},
-                          {tail_.index_bytes, formats::kIndexBytes, "msgidx.bbs"},
-                          {tail_.to_index_bytes, formats::kToIndexBytes, "msgtoidx.bbs"}};
+    const File files[] = {
+        {tail_.header_bytes, formats::kHeaderBytes, formats::kHeaderFileName},
+        {tail_.index_bytes, formats::kIndexBytes, formats::kIndexFileName},
+        {tail_.to_index_bytes, formats::kToIndexBytes, formats::kToIndexFileName}};
     for (const File& file : files) {
       if (file.bytes % file.record != 0) {
         done_.push_back(std::string(file.name) + ", a partial last record cut");

@@ -11,7 +11,7 @@
 namespace lister {
 namespace {
 
-constexpr char kInfoFile[] = "msginfo.bbs";
+constexpr const char* kInfoFile = formats::kInfoFileName;
 // The board's lock: the bytes just past the information record. One family of tools locks the
 // byte at 406, another the one at 407; the lock covers both.
 constexpr int64_t kLockOffset = formats::kInfoBytes;

@@ -34,11 +34,11 @@ constexpr int64_t kHeadersPerRead = 256;
 constexpr int kNoticeColor = 11;
 constexpr int kNameColor = 12;
 
-constexpr char kTextFile[] = "msgtxt.bbs";
-constexpr char kHeaderFile[] = "msghdr.bbs";
-constexpr char kIndexFile[] = "msgidx.bbs";
-constexpr char kToIndexFile[] = "msgtoidx.bbs";
-constexpr char kInfoFile[] = "msginfo.bbs";
+constexpr const char* kTextFile = formats::kTextFileName;
+constexpr const char* kHeaderFile = formats::kHeaderFileName;
+constexpr const char* kIndexFile = formats::kIndexFileName;
+constexpr const char* kToIndexFile = formats::kToIndexFileName;
+constexpr const char* kInfoFile = formats::kInfoFileName;
 
 using HeaderBytes = std::array<uint8_t, formats::kHeaderBytes>;
 using InfoBytes = std::array<uint8_t, formats::kInfoBytes>;

@@ -12,6 +12,7 @@
 #include "console/text_number.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
+#include "formats/hudson.h"
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
 #include "lister/run/problem_report.h"
@@ -43,11 +44,11 @@ struct BaseFile {
   std::string formats::HudsonBaseFiles::*bytes;
 };
 inline constexpr BaseFile kBaseFiles[] = {
-    {"msghdr.bbs", &formats::HudsonBaseFiles::headers},
-    {"msgtxt.bbs", &formats::HudsonBaseFiles::text},
-    {"msgidx.bbs", &formats::HudsonBaseFiles::index},
-    {"msgtoidx.bbs", &formats::HudsonBaseFiles::to_index},
-    {"msginfo.bbs", &formats::HudsonBaseFiles::info},
+    {formats::kHeaderFileName, &formats::HudsonBaseFiles::headers},
+    {formats::kTextFileName, &formats::HudsonBaseFiles::text},
+    {formats::kIndexFileName, &formats::HudsonBaseFiles::index},
+    {formats::kToIndexFileName, &formats::HudsonBaseFiles::to_index},
+    {formats::kInfoFileName, &formats::HudsonBaseFiles::info},
 };
 
 // The text with each control byte shown as the screen shows it, as its code page 437 glyph:
