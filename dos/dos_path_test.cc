@@ -83,13 +83,28 @@ FakeHost Board() {
   return host;
 }
 
+// One row of a mapping table: the DOS path, the DOS error it gives (0 for none) and, when it
+// maps, the host path.
+struct MappingCase {
+  const char* dos_path;
+  int dos_error;
+  const char* host_path;
+};
+
+template <size_t N>
+void ExpectMappings(const MappingCase (&cases)[N]) {
+  FakeHost host = Board();
+  for (const MappingCase& c : cases) {
+    MappedPath mapped = MapDosPath(c.dos_path, host);
+    EXPECT_EQ(mapped.dos_error, c.dos_error) << c.dos_path;
+    if (c.dos_error == 0) {
+      EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
+    }
+  }
+}
+
 TEST(MapDosPath, MapsDrivesSeparatorsAndLetterCase) {
-  struct Case {
-    const char* dos_path;
-    int dos_error;
-    const char* host_path;
-  };
-  const Case cases[] = {
+  const MappingCase cases[] = {
       {"C:\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
       {"c:\\ra\\users.bbs", 0, "/srv/bbs/RA/USERS.BBS"},
       {"C:/RA//\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
@@ -110,23 +125,11 @@ TEST(MapDosPath, MapsDrivesSeparatorsAndLetterCase) {
       {"D:\\RA\\USERS.BBS", 3, ""},
       {"d:users.bbs", 3, ""},
   };
-  FakeHost host = Board();
-  for (const Case& c : cases) {
-    MappedPath mapped = MapDosPath(c.dos_path, host);
-    EXPECT_EQ(mapped.dos_error, c.dos_error) << c.dos_path;
-    if (c.dos_error == 0) {
-      EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
-    }
-  }
+  ExpectMappings(cases);
 }
 
 TEST(MapDosPath, DotDotOnADriveStopsAtItsRootAndKeepsTheHostsMeaningElsewhere) {
-  struct Case {
-    const char* dos_path;
-    int dos_error;
-    const char* host_path;
-  };
-  const Case cases[] = {
+  const MappingCase cases[] = {
       {"C:\\..\\..\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
       {"C:..\\RA\\USERS.BBS", 0, "/srv/bbs/RA/USERS.BBS"},
       {"c:..\\..\\..\\tmp\\X", 3, ""},
@@ -142,14 +145,8 @@ TEST(MapDosPath, DotDotOnADriveStopsAtItsRootAndKeepsTheHostsMeaningElsewhere) {
       {"\\SRV\\..\\SRV\\BBS\\RA\\USERS.BBS", 0, "/srv/../srv/bbs/RA/USERS.BBS"},
       {"nope\\..\\talviren.cfg", 3, ""},
   };
+  ExpectMappings(cases);
   FakeHost host = Board();
-  for (const Case& c : cases) {
-    MappedPath mapped = MapDosPath(c.dos_path, host);
-    EXPECT_EQ(mapped.dos_error, c.dos_error) << c.dos_path;
-    if (c.dos_error == 0) {
-      EXPECT_EQ(mapped.host_path, c.host_path) << c.dos_path;
-    }
-  }
   // The quick path of an open takes names as written: on a drive it gives way to the mapping.
   EXPECT_EQ(LiteralHostPath("C:\\RA\\..\\RA\\USERS.BBS", host), std::nullopt);
   EXPECT_EQ(LiteralHostPath("work\\..\\talviren.cfg", host), "work/../talviren.cfg");

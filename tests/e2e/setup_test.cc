@@ -178,6 +178,18 @@ std::string ScreenText(const std::vector<std::string>& rows) {
   return text;
 }
 
+// Saves the colours and quits the editor: the dialogue ends with status 0 and the file holds
+// the expected configuration.
+void SaveAndQuitTheEditor(testutil::TmuxSession& terminal, const Board& board,
+                          std::chrono::seconds timeout) {
+  terminal.TypeText("s");
+  terminal.TypeText("q");
+  std::optional<int> status = terminal.WaitForExit(timeout);
+  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig);
+}
+
 TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
   ASSERT_TRUE(testutil::TmuxAvailable());
   Board board;
@@ -232,12 +244,8 @@ TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
             std::string::npos)
       << editor[19];
 
-  terminal.TypeText("s");
-  terminal.TypeText("q");
-  std::optional<int> status = terminal.WaitForExit(timeout);
-  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
-  EXPECT_EQ(*status, 0);
-  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig);
+  SaveAndQuitTheEditor(terminal, board, timeout);
+  if (HasFatalFailure()) return;
 
   std::vector<std::string> screen = terminal.Capture();
   ASSERT_EQ(screen.size(), 25u) << ScreenText(screen);
@@ -342,12 +350,8 @@ TEST(SetupEndToEnd, SetupReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
       << ScreenText(terminal.Capture());
   EXPECT_EQ(ReadFileBytes(board.Config()), old_config) << "replaced before the end";
   EXPECT_EQ(std::distance(fs::directory_iterator(board.work), fs::directory_iterator()), 1);
-  terminal.TypeText("s");
-  terminal.TypeText("q");
-  std::optional<int> status = terminal.WaitForExit(timeout);
-  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
-  EXPECT_EQ(*status, 0);
-  EXPECT_EQ(ReadFileBytes(board.Config()), kExpectedConfig);
+  SaveAndQuitTheEditor(terminal, board, timeout);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(std::distance(fs::directory_iterator(board.work), fs::directory_iterator()), 1);
 }
 
