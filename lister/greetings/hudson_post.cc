@@ -122,7 +122,8 @@ void WriteInfo(OpenBase& base, const formats::InfoRecord& info) {
   if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
 }
 
-// The last `wanted` whole records of a file of `count` records, decoded.
+// The last two whole records (fewer when the file holds fewer) of a file of `count` records,
+// decoded.
 template <typename Record, typename Decode>
 std::vector<Record> LastRecords(dos::File& file, int64_t count, int record_bytes, Decode decode) {
   const int64_t first = std::max<int64_t>(0, count - 2);
@@ -260,23 +261,19 @@ struct Placement {
   int64_t header_at = 0, index_at = 0, to_index_at = 0;  // byte positions of the new records
 };
 
-Placement PlaceMessage(OpenBase& base, const formats::InfoRecord& info, uint16_t block_count) {
+// `known` has just caught up with the header file, so its count and last number are the
+// file's own.
+Placement PlaceMessage(OpenBase& base, const formats::InfoRecord& info, const KnownHeaders& known,
+                       uint16_t block_count) {
   Placement place;
-  const int64_t headers = SizeOf(base.header) / formats::kHeaderBytes;
-  if (headers > 0) {
-    HeaderBytes last{};
-    ReadExactly(base.header, (headers - 1) * formats::kHeaderBytes, last.data(), last.size());
-    place.number = int64_t{formats::DecodeHeader(last.data()).number} + 1;
-  } else {
-    // A fresh base: the numbers go on from the information record.
-    place.number = int64_t{info.high} + 1;
-  }
+  // After the last header's number; in a fresh base, after the information record's.
+  place.number = int64_t{known.count > 0 ? known.last_number : info.high} + 1;
   // The text goes after the whole records the text file holds, so that the header always
   // points at its own text, also when an earlier failure left text without a header. Each
   // record goes after the whole records of its file, as a partial one is overwritten.
   place.start_block = SizeOf(base.text) / formats::kTextRecordBytes;
   place.block_count = block_count;
-  place.header_at = headers * formats::kHeaderBytes;
+  place.header_at = known.count * formats::kHeaderBytes;
   place.index_at = SizeOf(base.index) / formats::kIndexBytes * formats::kIndexBytes;
   place.to_index_at = SizeOf(base.to_index) / formats::kToIndexBytes * formats::kToIndexBytes;
   return place;
@@ -419,7 +416,7 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   }
   ShowName(">> Writing Birthday Greeting to: ", display_name);
 
-  const Placement place = PlaceMessage(base, info, target.block_count);
+  const Placement place = PlaceMessage(base, info, known, target.block_count);
   if (std::string_view reason = LimitReason(place, info, target.board); !reason.empty()) {
     CloseAll(base);
     ReportRefusal(reason);
