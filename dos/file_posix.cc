@@ -25,6 +25,29 @@ int64_t& WriteLimit() {
 
 int LastHostError() { return DosErrorFromHost(errno); }
 
+// The type and size of an open file. Only these are asked for: a look that also reports the
+// file's times makes the host take a fine-grained time stamp at the next write, which costs a
+// journal update for every entry appended. Hosts without statx answer through fstat.
+struct TypeAndSize {
+  bool regular = false;
+  int64_t size = 0;
+};
+
+int LookAt(int fd, TypeAndSize* out) {
+  struct statx info;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE, &info) == 0 &&
+      (info.stx_mask & (STATX_TYPE | STATX_SIZE)) == (STATX_TYPE | STATX_SIZE)) {
+    out->regular = S_ISREG(info.stx_mode);
+    out->size = static_cast<int64_t>(info.stx_size);
+    return 0;
+  }
+  struct stat fallback;
+  if (::fstat(fd, &fallback) != 0) return -1;
+  out->regular = S_ISREG(fallback.st_mode);
+  out->size = static_cast<int64_t>(fallback.st_size);
+  return 0;
+}
+
 // The host path with the letters a to z of its last name made capitals, as the lookup folds
 // them.
 std::string WithLastNameInCapitals(std::string host_path) {
@@ -123,15 +146,15 @@ int File::CreateNew(std::string_view dos_name) {
 // Takes an open descriptor as the file when it is a regular file; DOS refuses a directory or
 // device where a file is wanted, and so does the program.
 int File::Adopt(int fd) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  TypeAndSize info;
+  if (LookAt(fd, &info) != 0 || !info.regular) {
     ::close(fd);
     return console::kErrorAccessDenied;
   }
   // O_NONBLOCK stays set: reads and writes of a regular file wait for the disk whatever the flag
   // says, and clearing it would cost a call per opened file, which is one per listed user.
   fd_ = fd;
-  opened_size_ = static_cast<int64_t>(info.st_size);
+  opened_size_ = info.size;
   return 0;
 }
 
@@ -217,9 +240,9 @@ int File::Seek(int64_t position) {
 int File::Size(int64_t* size) {
   *size = 0;
   if (fd_ < 0) return console::kErrorFileNotOpen;
-  struct stat info;
-  if (::fstat(fd_, &info) != 0) return LastHostError();
-  *size = static_cast<int64_t>(info.st_size);
+  TypeAndSize info;
+  if (LookAt(fd_, &info) != 0) return LastHostError();
+  *size = info.size;
   return 0;
 }
 

@@ -52,6 +52,12 @@ struct RecordFile::State {
 
   int64_t PositionBytes() const { return position * static_cast<int64_t>(record_size); }
 
+  // A window holds whole records, so that reads in order take one system call per window
+  // and no record straddles two.
+  size_t WindowBytes() const {
+    return std::max(record_size, kWindowSizeBytes / record_size * record_size);
+  }
+
   int ReadBytes(int64_t offset, uint8_t* out, size_t size) {
     for (Window& window : windows) {
       if (window.Holds(offset, size)) {
@@ -70,13 +76,13 @@ struct RecordFile::State {
     size_t wanted = size;
     if (window != nullptr) {
       wanted = static_cast<size_t>(std::clamp<int64_t>(
-          size_bytes - offset, static_cast<int64_t>(size), static_cast<int64_t>(kWindowSizeBytes)));
+          size_bytes - offset, static_cast<int64_t>(size), static_cast<int64_t>(WindowBytes())));
     } else {
       window = &*std::min_element(
           windows.begin(), windows.end(),
           [](const Window& a, const Window& b) { return a.last_use < b.last_use; });
     }
-    if (!window->bytes) window->bytes = std::make_unique_for_overwrite<uint8_t[]>(kWindowSizeBytes);
+    if (!window->bytes) window->bytes = std::make_unique_for_overwrite<uint8_t[]>(WindowBytes());
     window->length = 0;
     size_t done = 0;
     if (int error = file.ReadAt(offset, window->bytes.get(), wanted, &done); error != 0) {
@@ -170,6 +176,19 @@ int RecordFile::Read(uint8_t* record) {
   if (int error = s.ReadBytes(offset, record, s.record_size); error != 0) return error;
   ++s.position;
   return 0;
+}
+
+int RecordFile::ReadAt(int64_t record, uint8_t* out) {
+  if (!is_open()) return console::kErrorFileNotOpen;
+  State& s = *state_;
+  if (record < 0) return console::kErrorReadPastEnd;
+  const int64_t offset = record * static_cast<int64_t>(s.record_size);
+  if (offset + static_cast<int64_t>(s.record_size) > s.size_bytes) {
+    return console::kErrorReadPastEnd;
+  }
+  size_t done = 0;
+  if (int error = s.file.ReadAt(offset, out, s.record_size, &done); error != 0) return error;
+  return done < s.record_size ? console::kErrorReadPastEnd : 0;
 }
 
 int RecordFile::Write(const uint8_t* record) { return Write(record, 1); }

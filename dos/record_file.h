@@ -38,6 +38,9 @@ class RecordFile {
   // Reads one record at the position and advances; a short read (fewer than record_size
   // bytes left) returns 100.
   [[nodiscard]] int Read(uint8_t* record);
+  // Reads record k straight from the file, for reads in no order: the position and the
+  // read-ahead windows are neither used nor moved. A short read returns 100.
+  [[nodiscard]] int ReadAt(int64_t record, uint8_t* out);
   // Writes one record at the position and advances; 5 on a file opened for reading, 101 when
   // the disk takes only part of it (the position then stays).
   [[nodiscard]] int Write(const uint8_t* record);

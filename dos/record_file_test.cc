@@ -64,6 +64,11 @@ TEST(RecordFile, RunsOfReadsAndWritesMatchAnInMemoryModelAndReachTheFileAtOnce) 
         size_t done = 0;
         ASSERT_EQ(reader.ReadAt(k * kRecordSize, on_disk.data(), kRecordSize, &done), 0);
         ASSERT_EQ(on_disk, fresh) << "record " << k << " step " << step;
+      } else if (random() % 8 == 0) {
+        // A read in no order, which leaves the position where it was.
+        ASSERT_EQ(file.ReadAt(k, record.data()), 0);
+        ASSERT_EQ(record, model[static_cast<size_t>(k)]) << "record " << k << " step " << step;
+        ASSERT_EQ(file.Seek(k + 1), 0);
       } else {
         ASSERT_EQ(file.Read(record.data()), 0);
         ASSERT_EQ(record, model[static_cast<size_t>(k)]) << "record " << k << " step " << step;
@@ -93,6 +98,9 @@ TEST(RecordFile, CountDropsTheRemainderAndAShortReadGives100) {
   ASSERT_EQ(file.Seek(1), 0);
   EXPECT_EQ(file.Read(record.data()), 0);
   EXPECT_EQ(file.Read(record.data()), 100);
+  EXPECT_EQ(file.ReadAt(1, record.data()), 0);
+  EXPECT_EQ(file.ReadAt(2, record.data()), 100);
+  EXPECT_EQ(file.ReadAt(-1, record.data()), 100);
   EXPECT_EQ(file.Write(record.data()), 5);  // opened for reading only
   EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(file.Close(), 103);

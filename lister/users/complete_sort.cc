@@ -31,6 +31,31 @@ std::string_view KeyOf(std::string_view display_name, NameMode name_mode) {
 
 void Mark(uint8_t mark) { console::WriteCharInColumn(kMarkColumn, mark); }
 
+// A key's first 16 bytes as two big-endian numbers, zero-padded: when two heads differ, they
+// order as the keys do. When they are equal and one key ends within them, the longer key holds
+// zeros beyond the shorter one's end and sorts after it (the lengths decide).
+struct KeyHead {
+  static constexpr size_t kBytes = 16;
+  uint64_t head = 0;  // key bytes 0..7
+  uint64_t tail = 0;  // key bytes 8..15
+
+  static uint64_t BigEndian(const uint8_t* bytes, size_t length) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = value << 8 | (i < length ? bytes[i] : 0);
+    return value;
+  }
+  static KeyHead Of(std::string_view key) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
+    return {BigEndian(bytes, key.size()), key.size() > 8 ? BigEndian(bytes + 8, key.size() - 8) : 0};
+  }
+  // -1, 0 or 1 as this head orders before, the same as or after `other`.
+  int Compare(const KeyHead& other) const {
+    if (head != other.head) return head > other.head ? 1 : -1;
+    if (tail != other.tail) return tail > other.tail ? 1 : -1;
+    return 0;
+  }
+};
+
 // The shell sort of the complete list over entries numbered from 0: halving gaps from n / 2,
 // each entry walked back one gap at a time while the one before it sorts after it. Every
 // comparison is marked after the entries are at hand, every exchange after it is done.
@@ -70,19 +95,16 @@ class EntriesInMemory {
 
   int64_t Count() const { return count_; }
 
-  // The order of SortKeyGreater: by unsigned byte codes, a key that begins the other first.
-  // The keys' heads, zero-padded, decide most comparisons without touching the records: when
-  // they differ, the first differing byte decides; when they are equal and one key ends within
-  // them, the longer key holds zeros beyond the shorter one's end and sorts after it.
+  // The order of SortKeyGreater: the heads decide most comparisons without touching the
+  // records; the rest of the keys and their lengths decide the others.
   bool Greater(int64_t a, int64_t b) const {
     const Item& x = order_[static_cast<size_t>(a)];
     const Item& y = order_[static_cast<size_t>(b)];
-    if (x.head != y.head) return x.head > y.head;
-    if (x.tail != y.tail) return x.tail > y.tail;
+    if (const int heads = x.key.Compare(y.key); heads != 0) return heads > 0;
     const size_t common = std::min(x.key_length, y.key_length);
-    if (common > kHeadBytes) {
-      const int rest =
-          std::memcmp(KeyOf(x) + kHeadBytes, KeyOf(y) + kHeadBytes, common - kHeadBytes);
+    if (common > KeyHead::kBytes) {
+      const int rest = std::memcmp(KeyOf(x) + KeyHead::kBytes, KeyOf(y) + KeyHead::kBytes,
+                                   common - KeyHead::kBytes);
       if (rest != 0) return rest > 0;
     }
     return x.key_length > y.key_length;
@@ -107,31 +129,21 @@ class EntriesInMemory {
   }
 
  private:
-  static constexpr size_t kHeadBytes = 16;
   static constexpr size_t kWriteBackRun = 256;
 
   struct Item {
-    uint64_t head = 0;       // key bytes 0..7, big-endian, zero-padded
-    uint64_t tail = 0;       // key bytes 8..15, likewise
+    KeyHead key;
     uint32_t record = 0;     // number in the file as read
     uint8_t key_offset = 0;  // where the key begins in the record
     uint8_t key_length = 0;
   };
 
-  static uint64_t BigEndian(const uint8_t* bytes, size_t length) {
-    uint64_t value = 0;
-    for (size_t i = 0; i < 8; ++i) value = value << 8 | (i < length ? bytes[i] : 0);
-    return value;
-  }
-
   static Item MakeItem(const uint8_t* record, uint32_t number, NameMode name_mode) {
     const std::string_view key = SortKeyOfRecord(record, name_mode);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
     Item item;
-    item.head = BigEndian(bytes, key.size());
-    item.tail = key.size() > 8 ? BigEndian(bytes + 8, key.size() - 8) : 0;
+    item.key = KeyHead::Of(key);
     item.record = number;
-    item.key_offset = static_cast<uint8_t>(bytes - record);
+    item.key_offset = static_cast<uint8_t>(reinterpret_cast<const uint8_t*>(key.data()) - record);
     item.key_length = static_cast<uint8_t>(key.size());
     return item;
   }
@@ -143,6 +155,92 @@ class EntriesInMemory {
 
   int64_t count_;
   std::unique_ptr<uint8_t[]> records_;
+  std::vector<Item> order_;
+};
+
+// The entries as keys in memory, the records left on the file: one 40-byte item per entry
+// with the whole key (at most 35 bytes, zero-padded) and the record's number in the file as
+// read. After the sort, each record is moved once into its place on the file.
+class KeysInMemory {
+ public:
+  static constexpr int64_t kItemBytes = 40;
+
+  KeysInMemory(dos::RecordFile& file, NameMode name_mode) : file_(file), count_(file.Count()) {
+    order_.resize(static_cast<size_t>(count_));
+    EntryBytes record{};
+    dos::OrFail(file.Seek(0), "seek", file.name());
+    for (size_t k = 0; k < order_.size(); ++k) {
+      dos::OrFail(file.Read(record.data()), "read", file.name());
+      const std::string_view key = SortKeyOfRecord(record.data(), name_mode);
+      Item& item = order_[k];
+      item.key = KeyHead::Of(key);
+      if (key.size() > KeyHead::kBytes) {
+        std::memcpy(item.rest, key.data() + KeyHead::kBytes, key.size() - KeyHead::kBytes);
+      }
+      item.key_length = static_cast<uint8_t>(key.size());
+      item.record = static_cast<uint32_t>(k);
+    }
+  }
+
+  int64_t Count() const { return count_; }
+
+  // Zero-padded keys order as the keys do up to their lengths, and then the longer one after.
+  bool Greater(int64_t a, int64_t b) const {
+    const Item& x = order_[static_cast<size_t>(a)];
+    const Item& y = order_[static_cast<size_t>(b)];
+    if (const int heads = x.key.Compare(y.key); heads != 0) return heads > 0;
+    if (const int rest = std::memcmp(x.rest, y.rest, sizeof x.rest); rest != 0) return rest > 0;
+    return x.key_length > y.key_length;
+  }
+
+  void Exchange(int64_t a, int64_t b) {
+    std::swap(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)]);
+  }
+
+  // Place p is to hold the record that was read at order_[p].record. Following that chain from
+  // a place out of order comes back to it (a cycle of the order): the record first in the way
+  // is held, each one after it read and written once, one place back along the chain, and the
+  // held one written last. A place that is done points at itself.
+  void MoveRecords() {
+    EntryBytes held{};
+    EntryBytes moving{};
+    for (size_t start = 0; start < order_.size(); ++start) {
+      if (order_[start].record == start) continue;
+      ReadAt(start, held);
+      size_t place = start;
+      for (;;) {
+        const size_t from = order_[place].record;
+        order_[place].record = static_cast<uint32_t>(place);
+        if (from == start) {
+          WriteAt(place, held);
+          break;
+        }
+        ReadAt(from, moving);
+        WriteAt(place, moving);
+        place = from;
+      }
+    }
+  }
+
+ private:
+  struct Item {
+    KeyHead key;
+    uint8_t rest[kDisplayNameCapacity - KeyHead::kBytes] = {};  // key bytes 16..34
+    uint8_t key_length = 0;
+    uint32_t record = 0;
+  };
+  static_assert(sizeof(Item) == kItemBytes);
+
+  void ReadAt(size_t record, EntryBytes& into) {
+    dos::OrFail(file_.ReadAt(static_cast<int64_t>(record), into.data()), "read", file_.name());
+  }
+  void WriteAt(size_t record, const EntryBytes& from) {
+    dos::OrFail(file_.Seek(static_cast<int64_t>(record)), "seek", file_.name());
+    dos::OrFail(file_.Write(from.data()), "write", file_.name());
+  }
+
+  dos::RecordFile& file_;
+  int64_t count_;
   std::vector<Item> order_;
 };
 
@@ -217,15 +315,20 @@ bool SortKeyGreater(std::string_view a, std::string_view b) {
   });
 }
 
-void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, int64_t in_memory_cap_bytes) {
+void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, const SortMemory& memory) {
   console::SetForeground(kSortColor);
   console::LineEnd();
   console::Write(">> Sorting Users.. Please Wait..");
 
-  if (file.Count() <= in_memory_cap_bytes / kEntrySizeBytes) {
+  const int64_t count = file.Count();
+  if (count <= memory.records_cap_bytes / kEntrySizeBytes) {
     EntriesInMemory entries(file, name_mode);
     ShellSort(entries);
     entries.WriteBack(file);
+  } else if (count <= memory.keys_cap_bytes / KeysInMemory::kItemBytes) {
+    KeysInMemory entries(file, name_mode);
+    ShellSort(entries);
+    entries.MoveRecords();
   } else {
     EntriesOnFile entries(file, name_mode);
     ShellSort(entries);

@@ -21,18 +21,27 @@ std::string_view SortKeyOfRecord(const uint8_t* record, NameMode name_mode);
 // comes first. True when `a` sorts after `b`.
 bool SortKeyGreater(std::string_view a, std::string_view b);
 
-// Files of up to this many bytes of whole records are sorted in memory (about 226,000 entries).
-inline constexpr int64_t kInMemorySortCapBytes = int64_t{64} * 1024 * 1024;
+// The memory the sort may take, in bytes, for each of its ways of sorting in memory.
+struct SortMemory {
+  // Files whose whole records fit are read into memory once and written back once
+  // (about 226,000 entries at 64 MiB).
+  int64_t records_cap_bytes = int64_t{64} * 1024 * 1024;
+  // Larger files whose keys fit, at 40 bytes an entry, are sorted as keys in memory and the
+  // records then moved into their places (about 1.6 million entries at 64 MiB).
+  int64_t keys_cap_bytes = int64_t{64} * 1024 * 1024;
+};
 
 // Sorts the open complete work file (296-byte records, open for reading and writing) by the
 // key of `name_mode`. Returns with the file open and the records sorted on disk.
-// When the file's whole records fit in `in_memory_cap_bytes`, they are read once, sorted in
-// memory and written back once, in place; a larger file is sorted on disk, two records at a
-// time, in memory that does not grow with the file. Both ways make the same comparisons and
-// exchanges in the same order, with the same marks, and leave the same bytes. A failed read or
-// write ends the run under the failure rule.
-void SortCompleteFile(dos::RecordFile& file, NameMode name_mode,
-                      int64_t in_memory_cap_bytes = kInMemorySortCapBytes);
+// Three ways, by the size of the file against `memory`:
+// - the records in memory: read once, sorted in memory, written back once, in place;
+// - the keys in memory: one short item per entry is sorted, then every record that is not in
+//   its place is moved there on the file, one cycle of the order at a time, each read once
+//   and written once;
+// - on the file: two records at a time, in memory that does not grow with the file.
+// All three make the same comparisons and exchanges in the same order, with the same marks,
+// and leave the same bytes. A failed read or write ends the run under the failure rule.
+void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, const SortMemory& memory = {});
 
 }  // namespace lister
 

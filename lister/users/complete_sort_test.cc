@@ -26,9 +26,10 @@ std::string SortKey(const std::string& display_name, NameMode name_mode) {
   return std::string(SortKeyOfRecord(record.data(), name_mode));
 }
 
-// Every sort test runs twice: with the default cap, which sorts these files in memory, and with
-// a cap of zero, which sorts every file that holds a record on disk.
-class CompleteSortTest : public ::testing::TestWithParam<int64_t> {
+// Every sort test runs three ways: with the default caps, which sort these files as records in
+// memory; with no room for records, which sorts them as keys in memory and moves the records on
+// the file; and with no room at all, which sorts every file that holds a record on disk.
+class CompleteSortTest : public ::testing::TestWithParam<SortMemory> {
  protected:
   void SetUp() override { console::StartTestConsole(); }
 
@@ -247,10 +248,12 @@ TEST_P(CompleteSortTest, KeysThatShareTheirFirstBytesSortByTheRestAndByLength) {
   EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
 }
 
-INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, CompleteSortTest,
-                         ::testing::Values(kInMemorySortCapBytes, int64_t{0}),
-                         [](const ::testing::TestParamInfo<int64_t>& cap) {
-                           return cap.param == 0 ? "OnDisk" : "InMemory";
+INSTANTIATE_TEST_SUITE_P(InMemoryKeysAndOnDisk, CompleteSortTest,
+                         ::testing::Values(SortMemory{}, SortMemory{0, SortMemory{}.keys_cap_bytes},
+                                           SortMemory{0, 0}),
+                         [](const ::testing::TestParamInfo<SortMemory>& memory) {
+                           if (memory.param.records_cap_bytes > 0) return "InMemory";
+                           return memory.param.keys_cap_bytes > 0 ? "KeysInMemory" : "OnDisk";
                          });
 
 }  // namespace
