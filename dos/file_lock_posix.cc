@@ -13,6 +13,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
 #include "dos/file_lock.h"
+#include "dos/host_open_posix.h"
 
 namespace dos {
 namespace {
@@ -22,12 +23,18 @@ int LastHostError() { return DosErrorFromHost(errno); }
 // Opens the host file for reading and writing (a write lock needs it), without waiting on a
 // FIFO; anything but a regular file is refused like a directory.
 int OpenRegular(std::string_view dos_name, int extra_flags, int* fd_out) {
-  MappedPath mapped = MapDosPath(dos_name, RealHost());
-  if (mapped.dos_error != 0) return mapped.dos_error;
-  int fd = ::open(mapped.host_path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | extra_flags, 0666);
-  if (fd < 0) return LastHostError();
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int flags = O_RDWR | O_CLOEXEC | O_NONBLOCK | extra_flags;
+  int fd = -1;
+  if ((extra_flags & O_CREAT) == 0) {
+    if (int error = OpenExistingHostFile(dos_name, flags, &fd); error != 0) return error;
+  } else {
+    MappedPath mapped = MapDosPath(dos_name, RealHost());
+    if (mapped.dos_error != 0) return mapped.dos_error;
+    fd = ::open(mapped.host_path.c_str(), flags, 0666);
+    if (fd < 0) return LastHostError();
+  }
+  HostFileFacts info;
+  if (!LookAtHostFile(fd, &info) || !info.regular) {
     ::close(fd);
     return console::kErrorAccessDenied;
   }

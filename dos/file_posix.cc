@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
 #include "dos/file.h"
+#include "dos/host_open_posix.h"
 
 namespace dos {
 namespace {
@@ -24,40 +24,6 @@ int64_t& WriteLimit() {
 }
 
 int LastHostError() { return DosErrorFromHost(errno); }
-
-// The type and size of an open file. Only these are asked for: a look that also reports the
-// file's times makes the host take a fine-grained time stamp at the next write, which costs a
-// journal update for every entry appended. Hosts without statx answer through fstat.
-struct TypeAndSize {
-  bool regular = false;
-  int64_t size = 0;
-};
-
-int LookAt(int fd, TypeAndSize* out) {
-  struct statx info;
-  if (::statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE, &info) == 0 &&
-      (info.stx_mask & (STATX_TYPE | STATX_SIZE)) == (STATX_TYPE | STATX_SIZE)) {
-    out->regular = S_ISREG(info.stx_mode);
-    out->size = static_cast<int64_t>(info.stx_size);
-    return 0;
-  }
-  struct stat fallback;
-  if (::fstat(fd, &fallback) != 0) return -1;
-  out->regular = S_ISREG(fallback.st_mode);
-  out->size = static_cast<int64_t>(fallback.st_size);
-  return 0;
-}
-
-// The host path with the letters a to z of its last name made capitals, as the lookup folds
-// them.
-std::string WithLastNameInCapitals(std::string host_path) {
-  const size_t slash = host_path.rfind('/');
-  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < host_path.size(); ++i) {
-    char& c = host_path[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return host_path;
-}
 
 }  // namespace
 
@@ -86,29 +52,8 @@ int File::Open(std::string_view dos_name, OpenMode mode, Links links) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer; the descriptor is checked below.
   const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
                     (links == Links::kDoNotFollow ? O_NOFOLLOW : 0);
-  // Every name exactly as written is what the case-insensitive lookup would find first; trying
-  // it saves looking at each directory on the way (a file is opened once per listed user).
-  // Failing that, the last name in capitals is the lookup's choice when it exists: capitals sort
-  // before small letters, so it comes first in byte order of all its letter cases. Boards keep
-  // their files in capitals, and the program names some in small letters.
   int fd = -1;
-  if (std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost())) {
-    fd = ::open(literal->c_str(), flags);
-    if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return LastHostError();
-    if (fd < 0 && errno == ENOENT) {
-      const std::string capitals = WithLastNameInCapitals(*literal);
-      if (capitals != *literal) {
-        fd = ::open(capitals.c_str(), flags);
-        if (fd < 0 && errno != ENOENT && errno != ENOTDIR) return LastHostError();
-      }
-    }
-  }
-  if (fd < 0) {
-    MappedPath mapped = MapDosPath(dos_name, RealHost());
-    if (mapped.dos_error != 0) return mapped.dos_error;
-    fd = ::open(mapped.host_path.c_str(), flags);
-    if (fd < 0) return LastHostError();
-  }
+  if (const int error = OpenExistingHostFile(dos_name, flags, &fd); error != 0) return error;
   return Adopt(fd);
 }
 
@@ -146,8 +91,8 @@ int File::CreateNew(std::string_view dos_name) {
 // Takes an open descriptor as the file when it is a regular file; DOS refuses a directory or
 // device where a file is wanted, and so does the program.
 int File::Adopt(int fd) {
-  TypeAndSize info;
-  if (LookAt(fd, &info) != 0 || !info.regular) {
+  HostFileFacts info;
+  if (!LookAtHostFile(fd, &info) || !info.regular) {
     ::close(fd);
     return console::kErrorAccessDenied;
   }
@@ -240,8 +185,8 @@ int File::Seek(int64_t position) {
 int File::Size(int64_t* size) {
   *size = 0;
   if (fd_ < 0) return console::kErrorFileNotOpen;
-  TypeAndSize info;
-  if (LookAt(fd_, &info) != 0) return LastHostError();
+  HostFileFacts info;
+  if (!LookAtHostFile(fd_, &info)) return LastHostError();
   *size = info.size;
   return 0;
 }

@@ -113,6 +113,46 @@ TEST(File, OpenTakesTheExactNameElseTheFirstLetterCaseInByteOrder) {
   }
 }
 
+std::string ContentOf(File& file) {
+  std::string bytes(32, '\0');
+  size_t done = 0;
+  EXPECT_EQ(file.Read(bytes.data(), bytes.size(), &done), 0);
+  return bytes.substr(0, done);
+}
+
+// A name found only by looking through the directories opens where it opened before, until
+// that stops opening; then it is looked up afresh. Another drive mapping is another name.
+TEST(File, OpenRemembersWhereANameOpenedUntilItStopsOpening) {
+  testutil::TempDir dir;
+  for (const char* board : {"one/MsgBase", "two/MSGBASE"}) {
+    std::filesystem::create_directories(dir.Join(board));
+    testutil::WriteFileBytes(dir.Join(board) + "/MSGHDR.BBS", board);
+  }
+  ASSERT_EQ(setenv("TALVIREN_DRIVE_Q", dir.Join("one").c_str(), 1), 0);
+  File file;
+  ASSERT_EQ(file.Open("Q:\\MSGBASE\\msghdr.bbs", OpenMode::kRead), 0);
+  EXPECT_EQ(ContentOf(file), "one/MsgBase");
+
+  // A fresh lookup would now take the exact name; the remembered path still opens.
+  std::filesystem::create_directory(dir.Join("one/MSGBASE"));
+  testutil::WriteFileBytes(dir.Join("one/MSGBASE/msghdr.bbs"), "exact");
+  ASSERT_EQ(file.Open("Q:\\MSGBASE\\msghdr.bbs", OpenMode::kRead), 0);
+  EXPECT_EQ(ContentOf(file), "one/MsgBase");
+  std::filesystem::remove_all(dir.Join("one/MSGBASE"));
+
+  // Gone from there: found again under its new name.
+  std::filesystem::rename(dir.Join("one/MsgBase"), dir.Join("one/msgbase"));
+  ASSERT_EQ(file.Open("Q:\\MSGBASE\\msghdr.bbs", OpenMode::kRead), 0);
+  EXPECT_EQ(ContentOf(file), "one/MsgBase");
+  std::filesystem::rename(dir.Join("one/msgbase/MSGHDR.BBS"), dir.Join("one/msgbase/old.bbs"));
+  EXPECT_EQ(file.Open("Q:\\MSGBASE\\msghdr.bbs", OpenMode::kRead), 2);
+
+  ASSERT_EQ(setenv("TALVIREN_DRIVE_Q", dir.Join("two").c_str(), 1), 0);
+  ASSERT_EQ(file.Open("q:\\msgbase\\MSGHDR.BBS", OpenMode::kRead), 0);
+  EXPECT_EQ(ContentOf(file), "two/MSGBASE");
+  ASSERT_EQ(unsetenv("TALVIREN_DRIVE_Q"), 0);
+}
+
 TEST(File, PathsOnADriveStayInItsDirectory) {
   testutil::TempDir dir;
   std::filesystem::create_directory(dir.Join("drive"));

@@ -46,7 +46,8 @@ struct KeyHead {
   }
   static KeyHead Of(std::string_view key) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(key.data());
-    return {BigEndian(bytes, key.size()), key.size() > 8 ? BigEndian(bytes + 8, key.size() - 8) : 0};
+    return {BigEndian(bytes, key.size()),
+            key.size() > 8 ? BigEndian(bytes + 8, key.size() - 8) : 0};
   }
   // -1, 0 or 1 as this head orders before, the same as or after `other`.
   int Compare(const KeyHead& other) const {

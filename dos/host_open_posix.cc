@@ -1,0 +1,88 @@
+#include "dos/host_open_posix.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "dos/dos_error.h"
+#include "dos/dos_path.h"
+#include "dos/remembered_paths.h"
+
+namespace dos {
+namespace {
+
+// The host path with the letters a to z of its last name made capitals, as the lookup folds
+// them.
+std::string WithLastNameInCapitals(std::string host_path) {
+  const size_t slash = host_path.rfind('/');
+  for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < host_path.size(); ++i) {
+    char& c = host_path[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return host_path;
+}
+
+bool NotThere(int host_error) { return host_error == ENOENT || host_error == ENOTDIR; }
+
+}  // namespace
+
+int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd) {
+  *fd = -1;
+  const std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost());
+  if (literal) {
+    // Where the name opened before. Should that fail in any way, the name is looked up
+    // afresh: the lookup then answers as if it had never opened.
+    if (const std::optional<std::string> remembered = RememberedHostPath(*literal)) {
+      *fd = ::open(remembered->c_str(), host_flags);
+      if (*fd >= 0) return 0;
+      ForgetHostPath(*literal);
+    }
+    // Every name exactly as written is what the case-insensitive lookup would find first;
+    // trying it saves looking at each directory on the way (a file is opened once per listed
+    // user). Failing that, the last name in capitals is the lookup's choice when it exists:
+    // capitals sort before small letters, so it comes first in byte order of all its letter
+    // cases. Boards keep their files in capitals, and the program names some in small letters.
+    *fd = ::open(literal->c_str(), host_flags);
+    if (*fd >= 0) return 0;
+    if (!NotThere(errno)) return DosErrorFromHost(errno);
+    const std::string capitals = WithLastNameInCapitals(*literal);
+    if (capitals != *literal) {
+      *fd = ::open(capitals.c_str(), host_flags);
+      if (*fd >= 0) {
+        RememberHostPath(*literal, capitals);
+        return 0;
+      }
+      if (!NotThere(errno)) return DosErrorFromHost(errno);
+    }
+  }
+  const MappedPath mapped = MapDosPath(dos_name, RealHost());
+  if (mapped.dos_error != 0) return mapped.dos_error;
+  *fd = ::open(mapped.host_path.c_str(), host_flags);
+  if (*fd < 0) return DosErrorFromHost(errno);
+  if (literal) RememberHostPath(*literal, mapped.host_path);
+  return 0;
+}
+
+// Only the type and the size are asked for: a look that also reports the file's times makes
+// the host take a fine-grained time stamp at the next write, which costs a journal update for
+// every entry appended. Hosts without statx answer through fstat.
+bool LookAtHostFile(int fd, HostFileFacts* facts) {
+  struct statx info;
+  constexpr unsigned kWanted = STATX_TYPE | STATX_SIZE;
+  if (::statx(fd, "", AT_EMPTY_PATH, kWanted, &info) == 0 && (info.stx_mask & kWanted) == kWanted) {
+    facts->regular = S_ISREG(info.stx_mode);
+    facts->size = static_cast<int64_t>(info.stx_size);
+    return true;
+  }
+  struct stat fallback;
+  if (::fstat(fd, &fallback) != 0) return false;
+  facts->regular = S_ISREG(fallback.st_mode);
+  facts->size = static_cast<int64_t>(fallback.st_size);
+  return true;
+}
+
+}  // namespace dos

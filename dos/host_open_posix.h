@@ -1,0 +1,27 @@
+// Opening the host file that a DOS name leads to, and looking at an open one: shared by the
+// file and lock code on POSIX hosts.
+#ifndef DOS_HOST_OPEN_POSIX_H_
+#define DOS_HOST_OPEN_POSIX_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace dos {
+
+// Opens the existing file or directory `dos_name` leads to, with the host's open flags
+// `host_flags` (which must not create it). Puts the descriptor in `*fd` and returns 0, or
+// returns the DOS error number. The host path that opened is remembered for the name
+// (remembered_paths.h), so that the next open of it is one system call.
+int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd);
+
+struct HostFileFacts {
+  bool regular = false;  // a regular file
+  int64_t size = 0;
+};
+
+// The type and size of an open file; false with errno set when the host cannot tell.
+bool LookAtHostFile(int fd, HostFileFacts* facts);
+
+}  // namespace dos
+
+#endif  // DOS_HOST_OPEN_POSIX_H_
