@@ -1,15 +1,19 @@
-// sampleboard DIR [--users N] [--seed S]: writes a complete sample board into DIR.
+// sampleboard DIR [--users N] [--seed S] [--born-today PERCENT] [--order ORDER]: writes a
+// complete sample board into DIR.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "dos/clock.h"
 #include "tools/sample_board.h"
+#include "tools/user_order.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: sampleboard DIR [--users N] [--seed S]\n");
+  std::fprintf(stderr,
+               "usage: sampleboard DIR [--users N] [--seed S] [--born-today PERCENT]"
+               " [--order random|sorted|interleaved]\n");
   return 2;
 }
 
@@ -25,12 +29,18 @@ int main(int argc, char** argv) {
   std::string dir;
   long long users = -1;
   long long seed = 1;
+  long long born_today = -1;
+  tools::UserOrder order = tools::UserOrder::kAsMade;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--users" && i + 1 < argc) {
       if (!ParseCount(argv[++i], 0, 1000000, &users)) return Usage();
     } else if (argument == "--seed" && i + 1 < argc) {
       if (!ParseCount(argv[++i], 0, 0xFFFFFFFFLL, &seed)) return Usage();
+    } else if (argument == "--born-today" && i + 1 < argc) {
+      if (!ParseCount(argv[++i], 0, 100, &born_today)) return Usage();
+    } else if (argument == "--order" && i + 1 < argc) {
+      if (!tools::ParseUserOrder(argv[++i], &order)) return Usage();
     } else if (dir.empty() && !argument.empty() && argument[0] != '-') {
       dir = argument;
     } else {
@@ -43,6 +53,8 @@ int main(int argc, char** argv) {
   std::vector<tools::SampleUser> board_users =
       users < 0 ? tools::StandardUsers(now)
                 : tools::RandomUsers(static_cast<int>(users), static_cast<uint32_t>(seed));
+  if (born_today >= 0) tools::MakeBornToday(board_users, static_cast<int>(born_today), now);
+  tools::OrderUsers(board_users, order);
   std::string error;
   if (!tools::WriteSampleBoard(dir, board_users, now, &error)) {
     std::fprintf(stderr, "sampleboard: %s\n", error.c_str());
