@@ -35,10 +35,16 @@ function(talviren_add_folder name)
 endfunction()
 
 # talviren_add_program(NAME SOURCES file... LIBS library...)
+# The programs carry the C++ runtime inside them: a run is short, and resolving the shared
+# runtime's symbols at every start is a tenth of a small board's run. The sanitizer builds
+# keep the shared runtime, which their own libraries expect.
 function(talviren_add_program name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS} talviren_warnings)
+  if(NOT TALVIREN_SANITIZE AND NOT TALVIREN_FUZZ)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
 endfunction()
 
 # talviren_add_tests(NAME SOURCES file... LIBS library... LABELS label...): a GoogleTest program

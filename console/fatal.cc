@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "console/before_failure.h"
 #include "console/console.h"
 
 namespace console {
@@ -17,6 +18,7 @@ FailureHandler& Handler() {
 }  // namespace
 
 void FailRun(int error_number, std::string_view location) {
+  RunBeforeFailure();
   if (CursorColumn() != 1) LineEnd();
   std::string line = "Runtime error " + std::to_string(error_number) + " at ";
   line.append(location);

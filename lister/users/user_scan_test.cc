@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/before_failure.h"
 #include "console/testing/test_console.h"
 #include "dos/clock.h"
 #include "lister/settings/settings.h"
@@ -79,7 +80,7 @@ class UserScanTest : public ::testing::Test {
     testutil::WriteFileBytes(dir_.Join("bbs/USERS.BBS"), bytes);
   }
   // Today's users passed to the handler, each with the number of entries in the complete
-  // and the monthly work file at that moment.
+  // and the monthly work file that a failure at that moment would leave on disk.
   struct Greeted {
     std::string name;
     size_t complete_entries;
@@ -88,6 +89,7 @@ class UserScanTest : public ::testing::Test {
   bool Scan() {
     greeted_.clear();
     const ScanResult result = ScanUserFile(settings_, [this](std::string_view name) {
+      console::RunBeforeFailure();
       greeted_.push_back({std::string(name), Complete().size(), Monthly().size()});
     });
     return result.user_file_read;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/before_failure.h"
 #include "dos/dos_error.h"
 
 namespace lister {
@@ -31,16 +32,38 @@ void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
   dos::OrFail(file.Close(), "close", file_name);
 }
 
+WorkFileWriter::~WorkFileWriter() { console::RemoveBeforeFailure(this); }
+
 void WorkFileWriter::Create(std::string_view file_name) {
   dos::OrFail(file_.CreateNew(file_name), "create", file_name);
+  buffer_.clear();
+  buffer_.reserve(kBufferedEntries * kEntrySizeBytes);
+  console::AddBeforeFailure(this, [this] {
+    size_t stored = 0;
+    static_cast<void>(file_.Write(buffer_.data(), buffer_.size(), &stored));
+    buffer_.clear();
+  });
 }
 
 void WorkFileWriter::Write(const EntryBytes& entry) {
-  size_t stored = 0;
-  dos::OrFail(file_.Write(entry.data(), entry.size(), &stored), "write", file_.name());
+  buffer_.insert(buffer_.end(), entry.begin(), entry.end());
+  if (buffer_.size() >= kBufferedEntries * kEntrySizeBytes) WriteOut();
 }
 
-void WorkFileWriter::Close() { dos::OrFail(file_.Close(), "close", file_.name()); }
+void WorkFileWriter::WriteOut() {
+  if (buffer_.empty()) return;
+  size_t stored = 0;
+  const int error = file_.Write(buffer_.data(), buffer_.size(), &stored);
+  // On a full disk the file keeps what fitted, as it would have entry by entry.
+  buffer_.clear();
+  dos::OrFail(error, "write", file_.name());
+}
+
+void WorkFileWriter::Close() {
+  WriteOut();
+  console::RemoveBeforeFailure(this);
+  dos::OrFail(file_.Close(), "close", file_.name());
+}
 
 int WorkFileReader::Open(std::string_view file_name, dos::OpenMode mode) {
   return file_.Open(file_name, mode, kEntrySizeBytes, dos::Links::kDoNotFollow);

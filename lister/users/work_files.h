@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "dos/file.h"
 #include "dos/record_file.h"
@@ -28,10 +29,17 @@ void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name);
 // record left at the end is written over. A missing file fails with 2.
 void AppendEntry(const BirthdayEntry& entry, std::string_view file_name);
 
-// A work file that stays open while it is filled; every entry is written straight through,
-// so that when a later step ends the run the file holds every entry written before it.
+// A work file that stays open while it is filled. The entries go out through a buffer of
+// whole entries, at least 64 KiB, and all of them by Close. A failure that ends the run
+// first writes out what the buffer holds, so that the file then holds every entry written
+// before the failure.
 class WorkFileWriter {
  public:
+  WorkFileWriter() = default;
+  ~WorkFileWriter();  // what is not closed is dropped
+  WorkFileWriter(const WorkFileWriter&) = delete;
+  WorkFileWriter& operator=(const WorkFileWriter&) = delete;
+
   // Creates the file, empty; an existing one is replaced.
   void Create(std::string_view file_name);
   void Write(const EntryBytes& entry);
@@ -39,7 +47,12 @@ class WorkFileWriter {
   void Close();
 
  private:
+  static constexpr size_t kBufferedEntries = 224;  // 66,304 bytes
+
+  void WriteOut();
+
   dos::File file_;
+  std::vector<uint8_t> buffer_;
 };
 
 // A work file read back entry by entry.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/fatal.h"
 #include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
 
@@ -63,8 +64,6 @@ TEST(WorkFileTest, WrittenEntriesReadBackInOrderAndAPartialRecordIsNoEntry) {
   writer.Create(kMonthlyWorkFile);
   writer.Write(kFirst);
   writer.Write(EncodeEntry(kSecond));
-  // Straight through: on disk before the file is closed.
-  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvo.dat")), Bytes(kFirst) + Bytes(kSecond));
   writer.Close();
   testutil::WriteFileBytes(dir.Join("kalvo.dat"),
                            Bytes(kFirst) + Bytes(kSecond) + std::string(10, 'z'));
@@ -82,6 +81,34 @@ TEST(WorkFileTest, WrittenEntriesReadBackInOrderAndAPartialRecordIsNoEntry) {
   }
   reader.CloseAndErase();
   EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvo.dat")));
+}
+
+// The entries go out through a buffer; a failure that ends the run first writes out what it
+// holds, so the file then has every entry written before the failure.
+TEST(WorkFileTest, EntriesGoOutInOrderAndAreAllOnDiskWhenAFailureEndsTheRun) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir in_dir(dir.path());
+  std::string expected;
+  auto write = [&](WorkFileWriter& writer, int from, int to) {
+    for (int i = from; i < to; ++i) {
+      const BirthdayEntry entry{"User " + std::to_string(i), "May", "01", 0};
+      writer.Write(entry);
+      expected += Bytes(entry);
+    }
+  };
+  WorkFileWriter writer;
+  writer.Create(kMonthlyWorkFile);
+  write(writer, 0, 300);
+  std::string at_failure;
+  {
+    testutil::FailureCapture capture(
+        [&](int) { at_failure = testutil::ReadFileBytes(dir.Join("kalvo.dat")); });
+    EXPECT_THROW(console::FailRun(101, "write kalvo.dat"), testutil::RunFailure);
+  }
+  EXPECT_EQ(at_failure, expected);
+  write(writer, 300, 700);
+  writer.Close();
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvo.dat")), expected);
 }
 
 TEST(WorkFileTest, OpeningAMissingWorkFileReturnsError2) {
