@@ -1,6 +1,7 @@
 #include "lister/users/complete_sort.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -161,17 +162,24 @@ class EntriesInMemory {
 
 // The entries as keys in memory, the records left on the file: one 40-byte item per entry
 // with the whole key (at most 35 bytes, zero-padded) and the record's number in the file as
-// read. After the sort, each record is moved once into its place on the file.
+// read. After the sort, each record is moved once into its place. The memory the items leave
+// of `cap_bytes` holds the file's first records as read, so that the moves from and to those
+// places cost no system call; they go back to the file in one write at the end.
 class KeysInMemory {
  public:
   static constexpr int64_t kItemBytes = 40;
 
-  KeysInMemory(dos::RecordFile& file, NameMode name_mode) : file_(file), count_(file.Count()) {
+  KeysInMemory(dos::RecordFile& file, NameMode name_mode, int64_t cap_bytes)
+      : file_(file), count_(file.Count()) {
     order_.resize(static_cast<size_t>(count_));
+    const int64_t room = std::max<int64_t>(0, cap_bytes - count_ * kItemBytes) / kEntrySizeBytes;
+    window_count_ = static_cast<size_t>(std::min(count_, room));
+    window_ = std::make_unique_for_overwrite<uint8_t[]>(window_count_ * kEntrySizeBytes);
     EntryBytes record{};
     dos::OrFail(file.Seek(0), "seek", file.name());
     for (size_t k = 0; k < order_.size(); ++k) {
       dos::OrFail(file.Read(record.data()), "read", file.name());
+      if (k < window_count_) std::memcpy(InWindow(k), record.data(), kEntrySizeBytes);
       const std::string_view key = SortKeyOfRecord(record.data(), name_mode);
       Item& item = order_[k];
       item.key = KeyHead::Of(key);
@@ -221,6 +229,12 @@ class KeysInMemory {
         place = from;
       }
     }
+    if (window_moved_ < window_end_) {
+      dos::OrFail(file_.Seek(static_cast<int64_t>(window_moved_)), "seek", file_.name());
+      dos::OrFail(
+          file_.Write(InWindow(window_moved_), static_cast<int64_t>(window_end_ - window_moved_)),
+          "write", file_.name());
+    }
   }
 
  private:
@@ -232,10 +246,22 @@ class KeysInMemory {
   };
   static_assert(sizeof(Item) == kItemBytes);
 
+  uint8_t* InWindow(size_t record) { return &window_[record * kEntrySizeBytes]; }
+
   void ReadAt(size_t record, EntryBytes& into) {
+    if (record < window_count_) {
+      std::memcpy(into.data(), InWindow(record), kEntrySizeBytes);
+      return;
+    }
     dos::OrFail(file_.ReadAt(static_cast<int64_t>(record), into.data()), "read", file_.name());
   }
   void WriteAt(size_t record, const EntryBytes& from) {
+    if (record < window_count_) {
+      std::memcpy(InWindow(record), from.data(), kEntrySizeBytes);
+      window_moved_ = std::min(window_moved_, record);
+      window_end_ = std::max(window_end_, record + 1);
+      return;
+    }
     dos::OrFail(file_.Seek(static_cast<int64_t>(record)), "seek", file_.name());
     dos::OrFail(file_.Write(from.data()), "write", file_.name());
   }
@@ -243,6 +269,11 @@ class KeysInMemory {
   dos::RecordFile& file_;
   int64_t count_;
   std::vector<Item> order_;
+  std::unique_ptr<uint8_t[]> window_;  // records 0 .. window_count_ - 1
+  size_t window_count_ = 0;
+  // The places of the window written to: window_moved_ .. window_end_ - 1.
+  size_t window_moved_ = SIZE_MAX;
+  size_t window_end_ = 0;
 };
 
 // The entries on disk, in memory that does not depend on their number. An entry walked back
@@ -327,7 +358,7 @@ void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, const SortMemor
     ShellSort(entries);
     entries.WriteBack(file);
   } else if (count <= memory.keys_cap_bytes / KeysInMemory::kItemBytes) {
-    KeysInMemory entries(file, name_mode);
+    KeysInMemory entries(file, name_mode, memory.keys_cap_bytes);
     ShellSort(entries);
     entries.MoveRecords();
   } else {

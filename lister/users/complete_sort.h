@@ -36,8 +36,9 @@ struct SortMemory {
 // Three ways, by the size of the file against `memory`:
 // - the records in memory: read once, sorted in memory, written back once, in place;
 // - the keys in memory: one short item per entry is sorted, then every record that is not in
-//   its place is moved there on the file, one cycle of the order at a time, each read once
-//   and written once;
+//   its place is moved there, one cycle of the order at a time, each read once and written
+//   once; the file's first records, as many as fit in the memory the items leave, are held in
+//   memory meanwhile and written back at the end;
 // - on the file: two records at a time, in memory that does not grow with the file.
 // All three make the same comparisons and exchanges in the same order, with the same marks,
 // and leave the same bytes. A failed read or write ends the run under the failure rule.

@@ -26,9 +26,11 @@ std::string SortKey(const std::string& display_name, NameMode name_mode) {
   return std::string(SortKeyOfRecord(record.data(), name_mode));
 }
 
-// Every sort test runs three ways: with the default caps, which sort these files as records in
-// memory; with no room for records, which sorts them as keys in memory and moves the records on
-// the file; and with no room at all, which sorts every file that holds a record on disk.
+// Every sort test runs four ways: with the default caps, which sort these files as records in
+// memory; with no room for records, which sorts them as keys in memory and moves the records,
+// in memory for the small files (all fit beside the keys), and both in memory and on the file
+// for the 5,000-entry ones (a cap that leaves room for 1,000 of them beside the keys); and with
+// no room at all, which sorts every file that holds a record on disk.
 class CompleteSortTest : public ::testing::TestWithParam<SortMemory> {
  protected:
   void SetUp() override { console::StartTestConsole(); }
@@ -250,10 +252,14 @@ TEST_P(CompleteSortTest, KeysThatShareTheirFirstBytesSortByTheRestAndByLength) {
 
 INSTANTIATE_TEST_SUITE_P(InMemoryKeysAndOnDisk, CompleteSortTest,
                          ::testing::Values(SortMemory{}, SortMemory{0, SortMemory{}.keys_cap_bytes},
+                                           SortMemory{0, 5000 * 40 + 1000 * kEntrySizeBytes},
                                            SortMemory{0, 0}),
                          [](const ::testing::TestParamInfo<SortMemory>& memory) {
                            if (memory.param.records_cap_bytes > 0) return "InMemory";
-                           return memory.param.keys_cap_bytes > 0 ? "KeysInMemory" : "OnDisk";
+                           if (memory.param.keys_cap_bytes == 0) return "OnDisk";
+                           return memory.param.keys_cap_bytes == SortMemory{}.keys_cap_bytes
+                                      ? "KeysInMemory"
+                                      : "KeysAndFileMoves";
                          });
 
 }  // namespace
