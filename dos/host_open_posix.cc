@@ -36,7 +36,10 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd) {
   if (literal) {
     // Where the name opened before. Should that fail in any way, the name is looked up
     // afresh: the lookup then answers as if it had never opened.
-    if (const std::optional<std::string> remembered = RememberedHostPath(*literal)) {
+    // Only absolute paths are remembered; a relative one (a work file) asks for nothing.
+    const std::optional<std::string> remembered =
+        literal->empty() || literal->front() != '/' ? std::nullopt : RememberedHostPath(*literal);
+    if (remembered) {
       *fd = ::open(remembered->c_str(), host_flags);
       if (*fd >= 0) return 0;
       ForgetHostPath(*literal);

@@ -160,19 +160,24 @@ class EntriesInMemory {
   std::vector<Item> order_;
 };
 
-// The entries as keys in memory, the records left on the file: one 40-byte item per entry
-// with the whole key (at most 35 bytes, zero-padded) and the record's number in the file as
-// read. After the sort, each record is moved once into its place. The memory the items leave
-// of `cap_bytes` holds the file's first records as read, so that the moves from and to those
-// places cost no system call; they go back to the file in one write at the end.
+// The entries as keys in memory, the records left on the file: one 24-byte item per entry
+// with the key's head, its length and the record's number in the file as read, and beside
+// them the rest of each key (bytes 16 to 34), which only the rare keys that share their first
+// 16 bytes and are both longer ever need. After the sort, each record is moved once into its
+// place. The memory the keys leave of `cap_bytes` holds the file's first records as read, so
+// that the moves from and to those places cost no system call; they go back to the file in
+// one write at the end.
 class KeysInMemory {
  public:
-  static constexpr int64_t kItemBytes = 40;
+  static constexpr size_t kRestBytes = kDisplayNameCapacity - KeyHead::kBytes;
+  static constexpr int64_t kBytesPerEntry = 24 + kRestBytes;
 
   KeysInMemory(dos::RecordFile& file, NameMode name_mode, int64_t cap_bytes)
       : file_(file), count_(file.Count()) {
     order_.resize(static_cast<size_t>(count_));
-    const int64_t room = std::max<int64_t>(0, cap_bytes - count_ * kItemBytes) / kEntrySizeBytes;
+    rests_.resize(order_.size() * kRestBytes);
+    const int64_t room =
+        std::max<int64_t>(0, cap_bytes - count_ * kBytesPerEntry) / kEntrySizeBytes;
     window_count_ = static_cast<size_t>(std::min(count_, room));
     window_ = std::make_unique_for_overwrite<uint8_t[]>(window_count_ * kEntrySizeBytes);
     EntryBytes record{};
@@ -184,7 +189,8 @@ class KeysInMemory {
       Item& item = order_[k];
       item.key = KeyHead::Of(key);
       if (key.size() > KeyHead::kBytes) {
-        std::memcpy(item.rest, key.data() + KeyHead::kBytes, key.size() - KeyHead::kBytes);
+        std::memcpy(&rests_[k * kRestBytes], key.data() + KeyHead::kBytes,
+                    key.size() - KeyHead::kBytes);
       }
       item.key_length = static_cast<uint8_t>(key.size());
       item.record = static_cast<uint32_t>(k);
@@ -193,12 +199,17 @@ class KeysInMemory {
 
   int64_t Count() const { return count_; }
 
-  // Zero-padded keys order as the keys do up to their lengths, and then the longer one after.
   bool Greater(int64_t a, int64_t b) const {
     const Item& x = order_[static_cast<size_t>(a)];
     const Item& y = order_[static_cast<size_t>(b)];
     if (const int heads = x.key.Compare(y.key); heads != 0) return heads > 0;
-    if (const int rest = std::memcmp(x.rest, y.rest, sizeof x.rest); rest != 0) return rest > 0;
+    const size_t common = std::min(x.key_length, y.key_length);
+    if (common > KeyHead::kBytes) {
+      const int rest =
+          std::memcmp(&rests_[size_t{x.record} * kRestBytes],
+                      &rests_[size_t{y.record} * kRestBytes], common - KeyHead::kBytes);
+      if (rest != 0) return rest > 0;
+    }
     return x.key_length > y.key_length;
   }
 
@@ -240,11 +251,10 @@ class KeysInMemory {
  private:
   struct Item {
     KeyHead key;
-    uint8_t rest[kDisplayNameCapacity - KeyHead::kBytes] = {};  // key bytes 16..34
-    uint8_t key_length = 0;
     uint32_t record = 0;
+    uint8_t key_length = 0;
   };
-  static_assert(sizeof(Item) == kItemBytes);
+  static_assert(sizeof(Item) + kRestBytes == kBytesPerEntry);
 
   uint8_t* InWindow(size_t record) { return &window_[record * kEntrySizeBytes]; }
 
@@ -269,6 +279,7 @@ class KeysInMemory {
   dos::RecordFile& file_;
   int64_t count_;
   std::vector<Item> order_;
+  std::vector<uint8_t> rests_;         // kRestBytes per record, by its number as read
   std::unique_ptr<uint8_t[]> window_;  // records 0 .. window_count_ - 1
   size_t window_count_ = 0;
   // The places of the window written to: window_moved_ .. window_end_ - 1.
@@ -357,7 +368,7 @@ void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, const SortMemor
     EntriesInMemory entries(file, name_mode);
     ShellSort(entries);
     entries.WriteBack(file);
-  } else if (count <= memory.keys_cap_bytes / KeysInMemory::kItemBytes) {
+  } else if (count <= memory.keys_cap_bytes / KeysInMemory::kBytesPerEntry) {
     KeysInMemory entries(file, name_mode, memory.keys_cap_bytes);
     ShellSort(entries);
     entries.MoveRecords();

@@ -26,8 +26,8 @@ struct SortMemory {
   // Files whose whole records fit are read into memory once and written back once
   // (about 226,000 entries at 64 MiB).
   int64_t records_cap_bytes = int64_t{64} * 1024 * 1024;
-  // Larger files whose keys fit, at 40 bytes an entry, are sorted as keys in memory and the
-  // records then moved into their places (about 1.6 million entries at 64 MiB).
+  // Larger files whose keys fit, at 43 bytes an entry, are sorted as keys in memory and the
+  // records then moved into their places (about 1.56 million entries at 64 MiB).
   int64_t keys_cap_bytes = int64_t{64} * 1024 * 1024;
 };
 

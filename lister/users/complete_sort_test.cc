@@ -252,7 +252,7 @@ TEST_P(CompleteSortTest, KeysThatShareTheirFirstBytesSortByTheRestAndByLength) {
 
 INSTANTIATE_TEST_SUITE_P(InMemoryKeysAndOnDisk, CompleteSortTest,
                          ::testing::Values(SortMemory{}, SortMemory{0, SortMemory{}.keys_cap_bytes},
-                                           SortMemory{0, 5000 * 40 + 1000 * kEntrySizeBytes},
+                                           SortMemory{0, 5000 * 43 + 1000 * kEntrySizeBytes},
                                            SortMemory{0, 0}),
                          [](const ::testing::TestParamInfo<SortMemory>& memory) {
                            if (memory.param.records_cap_bytes > 0) return "InMemory";
