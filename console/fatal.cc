@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/standard_output.h"
 
 namespace console {
 namespace {
@@ -28,7 +29,7 @@ void FailRun(int error_number, std::string_view location) {
     std::abort();
   }
   FinishConsole();
-  std::exit(error_number);
+  std::exit(StatusAfterOutput(error_number));
 }
 
 void SetFailureHandlerForTesting(FailureHandler handler) { Handler() = std::move(handler); }

@@ -196,8 +196,8 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
         "Courtesy of Kalvo INC, to be used with all Kalvo INC utilities.", kShown))
         << ScreenText(terminal.Capture());
     EXPECT_EQ(testutil::ReadFileBytes(dir.Join("note.txt")),
-              "colorchart: the terminal is 80 x 10, smaller than 80 x 25: writing the plain log "
-              "instead\n");
+              "colorchart: the terminal is 80 x 10: writing the plain log instead; colours need "
+              "at least 80 x 13\n");
   }
   testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()) + " 2> note.txt", dir.path(), 60,
                                  20);
@@ -212,8 +212,8 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
   ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
   EXPECT_EQ(
       testutil::ReadFileBytes(dir.Join("note.txt")),
-      "talviren: the terminal is 60 x 20, smaller than 80 x 25: writing the plain log "
-      "instead\n"
+      "talviren: the terminal is 60 x 20: writing the plain log instead; colours need at least "
+      "80 x 24\n"
       "talviren: no configuration file: the setup was declined: talviren.cfg (talviren.cfg)\n");
 }
 
