@@ -296,9 +296,15 @@ TEST_F(ConsoleTest, InputEndedTellsWhetherAnInputCallMetTheEndOfInput) {
       {"keys, then a key wait", [] { ScriptKeyText("a"); }, [] { WaitKey(); }},
       // Ctrl-D ends the input even with keys after it.
       {"keys, then Ctrl-D on an empty answer",
-       [] { ScriptKeys({'a', 13, 4, 'z', 13}); },
+       [] {
+         ScriptKeys({'a', 13, 4, 'z', 13});
+       },
        [] { ReadLineInput(10); }},
-      {"keys, then Ctrl-D at a key wait", [] { ScriptKeys({'a', 4, 'z'}); }, [] { WaitKey(); }},
+      {"keys, then Ctrl-D at a key wait",
+       [] {
+         ScriptKeys({'a', 4, 'z'});
+       },
+       [] { WaitKey(); }},
   };
   for (const Case& c : cases) {
     StartTestConsole();

@@ -50,9 +50,8 @@ void FollowCursor(TerminalView& view, int cursor_row, std::string& out) {
   view.cursor_row = view.rows;
   for (int row = 1; row <= view.rows; ++row) {
     for (int column = 1; column <= view.columns; ++column) {
-      view.cells[CellIndex(column, row)] = row + down <= view.rows
-                                               ? view.cells[CellIndex(column, row + down)]
-                                               : kUnknownCell;
+      view.cells[CellIndex(column, row)] =
+          row + down <= view.rows ? view.cells[CellIndex(column, row + down)] : kUnknownCell;
     }
   }
 }

@@ -31,8 +31,8 @@ struct TerminalView {
   int attribute = -1;     // colours the terminal writes with, -1 unknown
   int cursor_column = 0;  // terminal cursor, 0 unknown
   int cursor_row = 0;
-  int cursor_visible = -1;  // -1 unknown
-  int rows = kScreenRows;   // terminal rows the screen is shown in, 1..25
+  int cursor_visible = -1;       // -1 unknown
+  int rows = kScreenRows;        // terminal rows the screen is shown in, 1..25
   int columns = kScreenColumns;  // terminal columns it is shown in, 1..80
   int top = 1;                   // the screen row in the terminal's first row
 };

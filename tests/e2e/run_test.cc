@@ -163,7 +163,7 @@ TEST(TalvirenRun, TheExitStatusTellsWhetherTheJobWasDone) {
 // The way a sysop tries a nightly job's command by hand: keys from the terminal, the screen
 // into a file. Nobody would see the questions, so none is asked.
 TEST(TalvirenRun, TheSetupIsNotStartedWhenOnlyTheKeysComeFromATerminal) {
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TempDir dir;
   testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()) + " > run.log", dir.path());
   ASSERT_TRUE(terminal.started());

@@ -191,7 +191,7 @@ void SaveAndQuitTheEditor(testutil::TmuxSession& terminal, const Board& board,
 }
 
 TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   Board board;
   testutil::TmuxSession terminal("TALVIREN_DRIVE_C=" + testutil::ShellQuote(board.drive) + " " +
                                      testutil::ShellQuote(Talviren()),
@@ -307,7 +307,7 @@ TEST(SetupEndToEnd, PipedNonNumberAtMessageAreaEndsWith106AndNoFile) {
 }
 
 TEST(SetupEndToEnd, AnInterruptAtAQuestionLeavesNoFile) {
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   Board board;
   // The shell outlives the interrupt to write the program's exit status.
   testutil::TmuxSession terminal("trap : INT; " + testutil::ShellQuote(Talviren()), board.work);
@@ -329,7 +329,7 @@ TEST(SetupEndToEnd, SetupReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
   Board board;
   const std::string old_config = "BBSNAME=Old Board\r\nUSER_PATH=C:\\RA\r\n";
   WriteFileBytes(board.Config(), old_config);
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TmuxSession terminal("TALVIREN_DRIVE_C=" + testutil::ShellQuote(board.drive) + " " +
                                      testutil::ShellQuote(Talviren()) + " --setup",
                                  board.work);

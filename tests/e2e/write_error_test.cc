@@ -64,8 +64,9 @@ TEST(WriteErrorE2eTest, EveryOutputToAFullDeviceEndsWithStatusOneAndSaysSo) {
 TEST(WriteErrorE2eTest, ARuntimeErrorKeepsItsStatusAndTheLostLogIsSaid) {
   testutil::TempDir board;
   ASSERT_EQ(testutil::RunProgram({SampleBoard(), board.path()}, ".").exit_status, 0);
-  testutil::WriteFileBytes(board.Join("bad.cfg"),
-                           "BBSNAME=Test Board\r\nUSER_PATH=C:\\RA\r\nTOTAL_LIST=C:\\NODIR\\ALL\r\n");
+  testutil::WriteFileBytes(
+      board.Join("bad.cfg"),
+      "BBSNAME=Test Board\r\nUSER_PATH=C:\\RA\r\nTOTAL_LIST=C:\\NODIR\\ALL\r\n");
   const Outcome full = RunOnBoard(board.path(), ShellQuote(Talviren()) + " bad.cfg", "/dev/full");
   EXPECT_EQ(full.status, 3);
   EXPECT_NE(full.error.find("talviren: write error on standard output: No space left on device\n"),
