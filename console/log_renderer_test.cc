@@ -235,8 +235,8 @@ TEST(LogRendererInputTest, ARedrawWritesTheQuestionAndTheAnswerSoFarAgain) {
   };
   for (const Case& c : cases) {
     std::string log;
-    auto keys = std::make_unique<TypedKeys>(
-        std::vector<int>{'A', 'b', kRedrawRequest, 12, 'c', 13}, log);
+    auto keys =
+        std::make_unique<TypedKeys>(std::vector<int>{'A', 'b', kRedrawRequest, 12, 'c', 13}, log);
     InstallBackend(Backend{
         std::make_unique<LogRenderer>([&log](std::string_view lines) { log += lines; }, c.input),
         std::move(keys), std::make_unique<SoundAndTime>()});

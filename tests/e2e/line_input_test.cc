@@ -1,8 +1,7 @@
 // Piped answers as the setup reads them: a line keeps 255 characters, so an input without line
 // ends costs no memory, and the end of the input ends the dialogue.
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -21,13 +20,13 @@ std::string Talviren() { return testutil::BuildDir() + "/lister/run/talviren"; }
 TEST(LineInputE2eTest, AnInputWithoutLineEndsIsReadInLittleMemory) {
   testutil::TempDir dir;
   const testutil::CommandResult run = testutil::RunCommand(
-      "cd " + testutil::ShellQuote(dir.path()) + " && { printf 'y\\r'; head -c 134217728 /dev/zero; } | " +
-      testutil::ShellQuote(Talviren()) + " > /dev/null 2> errors.txt; echo $?");
+      "cd " + testutil::ShellQuote(dir.path()) +
+      " && { printf 'y\\r'; head -c 134217728 /dev/zero; } | " + testutil::ShellQuote(Talviren()) +
+      " > /dev/null 2> errors.txt; echo $?");
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
   EXPECT_EQ(run.output, "1\n");
-  EXPECT_NE(testutil::ReadFileBytes(dir.Join("errors.txt")).find("input ended"),
-            std::string::npos);
+  EXPECT_NE(testutil::ReadFileBytes(dir.Join("errors.txt")).find("input ended"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("talviren.cfg")));
   EXPECT_LT(children.ru_maxrss, 64 * 1024) << "kilobytes at the peak";
 }
