@@ -14,10 +14,10 @@ inline constexpr char kUserFileName[] = "users.bbs";
 
 inline constexpr int kUserRecordSizeBytes = 1016;
 
-inline constexpr int kUserNameOffset = 0;         // counted string
-inline constexpr int kUserHandleOffset = 266;     // counted string
-inline constexpr int kUserNameCapacity = 35;      // of the name and of the handle
-inline constexpr int kUserAttributeOffset = 434;  // bits; bit 0: the account is deleted
+inline constexpr int kUserNameOffset = 0;          // counted string
+inline constexpr int kUserHandleOffset = 266;      // counted string
+inline constexpr int kUserNameCapacity = 35;       // of the name and of the handle
+inline constexpr int kUserAttributeOffset = 434;   // bits; bit 0: the account is deleted
 inline constexpr int kUserAttribute2Offset = 435;  // bits; bit 3: hidden from the user list
 inline constexpr uint8_t kUserDeletedBit = 0x01;
 inline constexpr uint8_t kUserHiddenBit = 0x08;

@@ -47,8 +47,10 @@ TEST(UserRecordTest, DeletedAndHiddenAreOneBitEachOfTheirAttributeBytes) {
     std::vector<uint8_t> record(1016, 0);
     record[434] = c.attribute;
     record[435] = c.attribute2;
-    EXPECT_EQ(UserIsDeleted(record.data()), c.deleted) << int{c.attribute} << "/" << int{c.attribute2};
-    EXPECT_EQ(UserIsHidden(record.data()), c.hidden) << int{c.attribute} << "/" << int{c.attribute2};
+    EXPECT_EQ(UserIsDeleted(record.data()), c.deleted)
+        << int{c.attribute} << "/" << int{c.attribute2};
+    EXPECT_EQ(UserIsHidden(record.data()), c.hidden)
+        << int{c.attribute} << "/" << int{c.attribute2};
   }
   std::vector<uint8_t> record(1016, 0);
   UserRecordFields fields{"Anna Berg", "Annie", 1, "07-14-62"};

@@ -346,7 +346,8 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
 // The six listing files by name, as they are on disk.
 std::map<std::string, std::string> ListingFiles(const testutil::TempDir& dir) {
   std::map<std::string, std::string> files;
-  for (const char* name : {"ALL.ANS", "ALL.ASC", "MONTH.ANS", "MONTH.ASC", "TODAY.ANS", "TODAY.ASC"}) {
+  for (const char* name :
+       {"ALL.ANS", "ALL.ASC", "MONTH.ANS", "MONTH.ASC", "TODAY.ANS", "TODAY.ASC"}) {
     files[name] = testutil::ReadFileBytes(dir.Join(name));
   }
   return files;

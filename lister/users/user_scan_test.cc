@@ -352,11 +352,17 @@ TEST_F(UserScanTest, DeletedUsersAreSkippedAndHiddenUsersAreGreetedButNotListed)
   bits_swapped.attribute2 = 0x01;
   settings_.group_filter_on = true;
   settings_.group_number = 5;
-  WriteUserFile(UserFileBytes({{"Aa First", "", 5, "07-14-62"}, deleted, hidden,
-                               hidden_other_group, other_bits, bits_swapped}));
+  WriteUserFile(UserFileBytes({{"Aa First", "", 5, "07-14-62"},
+                               deleted,
+                               hidden,
+                               hidden_other_group,
+                               other_bits,
+                               bits_swapped}));
   EXPECT_TRUE(Scan());
-  EXPECT_EQ(Names(Complete()), (std::vector<std::string>{"Aa First", "Bb Other Bits", "Ss Swapped"}));
-  EXPECT_EQ(Names(Monthly()), (std::vector<std::string>{"Aa First", "Bb Other Bits", "Ss Swapped"}));
+  EXPECT_EQ(Names(Complete()),
+            (std::vector<std::string>{"Aa First", "Bb Other Bits", "Ss Swapped"}));
+  EXPECT_EQ(Names(Monthly()),
+            (std::vector<std::string>{"Aa First", "Bb Other Bits", "Ss Swapped"}));
   ASSERT_EQ(greeted_.size(), 3u);
   EXPECT_EQ(greeted_[0].name, "Aa First");
   EXPECT_EQ(greeted_[1].name, "Hh Hidden");
