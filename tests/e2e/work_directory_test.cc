@@ -86,9 +86,9 @@ TEST(WorkDirectory, TwoRunsStartedTogetherInOneDirectoryTakeTurns) {
 TEST(WorkDirectory, ARunWhoseWaitRunsOutWritesNothing) {
   testutil::TempDir temp;
   MakeBoard(temp.path(), 50);
-  testutil::WriteFileBytes(temp.Join("talviren.cfg"),
-                           testutil::ReadFileBytes(temp.Join("talviren.cfg")) +
-                               "BASE_LOCK_WAIT=1\r\n");
+  testutil::WriteFileBytes(
+      temp.Join("talviren.cfg"),
+      testutil::ReadFileBytes(temp.Join("talviren.cfg")) + "BASE_LOCK_WAIT=1\r\n");
   const std::map<std::string, std::string> before = Tree(temp.path());
   testutil::LockHolder other_run(temp.path(), testutil::LockHolder::kFlock);
   ASSERT_TRUE(other_run.ready());
