@@ -40,8 +40,9 @@ struct ScanResult {
 // Reads `settings.user_dir` + "users.bbs" once and fills the complete and monthly work files
 // with the users that pass the group filter (`group_filter_on`, `group_number`), listed by
 // `name_mode`; closes the user file and the monthly work file. Deleted accounts are skipped;
-// hidden users are in no work file but still handed to `on_todays_user` on their birthday. When the user file cannot be
-// opened, the report is on the console, no work file was touched and the result says so.
+// hidden users are in no work file but still handed to `on_todays_user` on their birthday. When the
+// user file cannot be opened, the report is on the console, no work file was touched and the result
+// says so.
 ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_todays_user);
 
 }  // namespace lister
