@@ -1,4 +1,5 @@
-// colorchart as a real program: in a terminal (tmux, 80 x 25) and with its output to a pipe.
+// colorchart as a real program: in a terminal (tmux, 80 x 25 and 80 x 13), with its output to a
+// pipe, and its options.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,6 +1,7 @@
 // Typing in a real terminal (tmux): every key's effect shows before the next key is read, typed
-// UTF-8 is stored as code page 437, the screen comes back whole after a suspend, a resize and
-// Ctrl-L, and a terminal smaller than the screen gets the plain log.
+// UTF-8 is stored as code page 437, the screen comes back whole after a suspend, a resize, a
+// shrink below the size needed and Ctrl-L, a terminal of 24 rows shows colour, and a smaller or
+// dumb terminal gets the plain log, whose question comes back after a suspend and Ctrl-L.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -207,9 +208,10 @@ TEST_F(RedrawE2eTest, AfterOtherOutputCtrlLBringsTheScreenBack) {
   ASSERT_TRUE(Type(terminal_, {{" Owl", "--> Night Owl"}}));
 }
 
-// Below 80 x 25 every screen would be garbled: the programs write the plain log instead, say so
-// once on standard error, and a question still shows before its answer is awaited, the answer
-// on its line as it is typed.
+// Below the size a program needs (80 x 13 for colorchart, 80 x 24 for talviren) its screen would
+// be garbled: it writes the plain log instead, says once on standard error what size colours
+// need, and a question still shows before its answer is awaited, the answer on its line as it
+// is typed.
 TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
   TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TempDir dir;
