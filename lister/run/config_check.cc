@@ -15,7 +15,7 @@
 #include "formats/hudson.h"
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
-#include "lister/run/problem_report.h"
+#include "console/fatal.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
 
@@ -68,34 +68,6 @@ std::string OnOneLine(std::string_view text) {
   return shown;
 }
 
-class Findings {
- public:
-  explicit Findings(const dos::HostView& host) : host_(host) {}
-
-  void Value(const std::string& text) { result_.lines.push_back("value " + OnOneLine(text)); }
-  void Ok(const std::string& text) { result_.lines.push_back("ok " + OnOneLine(text)); }
-  void Problem(const std::string& text) {
-    result_.lines.push_back("problem " + OnOneLine(text));
-    result_.would_do_all = false;
-  }
-  // "DOS-PATH (HOST)", and the drive's missing variable reported once.
-  std::string Where(std::string_view dos_path) {
-    const std::string host = DescribeHostPath(dos_path, host_);
-    if (host.rfind("drive ", 0) == 0 && unmapped_.insert(host).second) Problem(host);
-    return std::string(dos_path) + " (" + host + ")";
-  }
-  // The host path alone, for a command line a sysop can run.
-  std::string HostPath(std::string_view dos_path) const {
-    return DescribeHostPath(dos_path, host_);
-  }
-  CheckResult Take() { return std::move(result_); }
-
- private:
-  const dos::HostView& host_;
-  CheckResult result_;
-  std::set<std::string> unmapped_;
-};
-
 std::string ErrorText(int dos_error) {
   switch (dos_error) {
     case 2:
@@ -108,6 +80,52 @@ std::string ErrorText(int dos_error) {
       return "cannot be opened (error " + std::to_string(dos_error) + ")";
   }
 }
+
+class Findings {
+ public:
+  explicit Findings(const dos::HostView& host) : host_(host) {}
+
+  void Value(const std::string& text) { result_.lines.push_back("value " + OnOneLine(text)); }
+  void Ok(const std::string& text) { result_.lines.push_back("ok " + OnOneLine(text)); }
+  void Problem(const std::string& text) {
+    result_.lines.push_back("problem " + OnOneLine(text));
+    result_.would_do_all = false;
+  }
+  // "DOS-PATH (HOST)", the host left out when it is the same text; a drive without its
+  // mapping reported once.
+  std::string Where(std::string_view dos_path) {
+    const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
+    const bool drive = whereabouts.kind == dos::PathWhereabouts::Kind::kUnmappedDrive ||
+                       whereabouts.kind == dos::PathWhereabouts::Kind::kEmptyDriveVariable;
+    if (drive) {
+      const std::string why = dos::WhyNowhere(whereabouts);
+      if (unmapped_.insert(why).second) Problem(why);
+    }
+    return dos::DosAndHostPath(dos_path, whereabouts.host_path);
+  }
+  // The host path alone, for a command line a sysop can run.
+  std::string HostPath(std::string_view dos_path) const {
+    const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
+    return whereabouts.host_path.empty() ? std::string(dos_path) : whereabouts.host_path;
+  }
+  // Why an open of the path failed with `dos_error`, naming the directory on the way that is
+  // missing where that is the cause.
+  std::string ErrorAt(int dos_error, std::string_view dos_path) const {
+    const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
+    if (dos_error == console::kErrorPathNotFound &&
+        (whereabouts.kind == dos::PathWhereabouts::Kind::kMissingDirectory ||
+         whereabouts.kind == dos::PathWhereabouts::Kind::kNotADirectory)) {
+      return dos::WhyNowhere(whereabouts);
+    }
+    return ErrorText(dos_error);
+  }
+  CheckResult Take() { return std::move(result_); }
+
+ private:
+  const dos::HostView& host_;
+  CheckResult result_;
+  std::set<std::string> unmapped_;
+};
 
 // The whole file, or the DOS error that kept it from being read.
 std::pair<int, std::string> ReadWhole(const std::string& dos_name) {
@@ -236,7 +254,7 @@ void CheckUserFile(Findings& findings, const Settings& settings) {
   dos::File file;
   const int error = file.Open(name, dos::OpenMode::kRead);
   if (error != 0) {
-    findings.Problem("user file " + findings.Where(name) + ": " + ErrorText(error));
+    findings.Problem("user file " + findings.Where(name) + ": " + findings.ErrorAt(error, name));
     return;
   }
   const int64_t users = file.opened_size() / formats::kUserRecordSizeBytes;
@@ -252,7 +270,7 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
   const auto [error, text] = ReadWhole(settings.greeting_file);
   if (error != 0) {
     findings.Problem("greeting file " + findings.Where(settings.greeting_file) + ": " +
-                     ErrorText(error));
+                     findings.ErrorAt(error, settings.greeting_file));
   } else {
     findings.Ok("greeting file " + findings.Where(settings.greeting_file));
     CheckLineEnds(findings, "greeting file", settings.greeting_file, text);
@@ -264,7 +282,8 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
     const std::string name = settings.message_dir + file.name;
     auto [file_error, bytes] = ReadWhole(name);
     if (file_error != 0) {
-      findings.Problem("message base file " + findings.Where(name) + ": " + ErrorText(file_error));
+      findings.Problem("message base file " + findings.Where(name) + ": " +
+                       findings.ErrorAt(file_error, name));
       all_there = false;
       continue;
     }
@@ -280,16 +299,9 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
   }
 }
 
-// The directory part of a listing's base name: up to its last separator or drive colon, or
-// the current directory.
-std::string DirectoryOf(const std::string& base) {
-  const size_t last = base.find_last_of("\\/:");
-  if (last == std::string::npos) return ".";
-  return base.substr(0, last + 1);
-}
-
 void CheckListing(Findings& findings, const char* key, const std::string& base) {
-  const std::string directory = DirectoryOf(base);
+  std::string directory(dos::DirectoryOf(base));
+  if (directory.empty()) directory = ".";
   if (dos::CanCreateIn(directory)) {
     findings.Ok(std::string(key) + " directory " + findings.Where(directory) + ": writable");
   } else if (dos::KindOfFile(directory, dos::Links::kFollow) == dos::FileKind::kDirectory) {
@@ -323,7 +335,8 @@ CheckResult CheckConfiguration(const std::string& config_name, const dos::HostVi
                        ": not a regular file");
     } else {
       findings.Problem("configuration file " + findings.Where(config_name) + ": " +
-                       ErrorText(error) + "; a run would offer the setup dialogue");
+                       findings.ErrorAt(error, config_name) +
+                       "; a run would offer the setup dialogue");
     }
     return findings.Take();
   }

@@ -219,7 +219,7 @@ TEST(AnswerInfoRequest, TheUsageTextFitsEightyColumns) {
   EXPECT_NE(usage.find("talviren --setup [CONFIG-FILE]"), std::string::npos) << usage;
 }
 
-TEST(AnswerInfoRequest, AnswersHelpAndVersionAndLeavesEverythingElseToTheRun) {
+TEST(AnswerInfoRequest, AnswersHelpVersionAndRefusalsAndLeavesEverythingElseToTheRun) {
   struct Case {
     std::vector<std::string> arguments;
     std::optional<int> status;
@@ -229,11 +229,13 @@ TEST(AnswerInfoRequest, AnswersHelpAndVersionAndLeavesEverythingElseToTheRun) {
       {{"-h"}, 0, "TALVIREN_DRIVE_"},
       {{"--help"}, 0, "CONFIG-FILE"},
       {{"/?"}, 0, "talviren.cfg"},
-      {{"--version"}, 0, "TALVIREN :  RA 2.0x Birthday Lister version 2.01\n"},
+      {{"board.cfg", "-h"}, 0, "CONFIG-FILE"},
+      {{"--version"}, 0, "talviren 2.01\nTALVIREN :  RA 2.0x Birthday Lister version 2.01\n"},
       {{}, std::nullopt, ""},
       {{"board.cfg"}, std::nullopt, ""},
-      {{"board.cfg", "-h"}, std::nullopt, ""},
-      {{"-help"}, std::nullopt, ""},
+      {{"--setup", "board.cfg"}, std::nullopt, ""},
+      {{"-help"}, 2, ""},
+      {{"--setup", "--version"}, 2, ""},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();
