@@ -1,15 +1,12 @@
 #include "lister/run/config_check.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
 
-#include "console/ansi.h"
 #include "console/cp437.h"
-#include "console/text_number.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
 #include "formats/hudson.h"
@@ -22,22 +19,10 @@
 namespace lister {
 namespace {
 
-inline constexpr int kLowestBoard = 1;
-inline constexpr int kHighestBoard = 200;
-inline constexpr int kHighestColorNumber = 127;
 inline constexpr uint8_t kEndOfFileByte = 26;
 inline constexpr char kLineFeed = '\n';
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr uint8_t kDelete = 127;
-
-// The keys in the order the setup dialogue writes them, then the one it does not ask for.
-inline constexpr const char* kKeys[] = {
-    "BBSNAME",     "SYSOP_NAME",   "DO_GREETINGS", "GREET_FILE", "MESSAGE_PATH",  "GREETING_BOARD",
-    "LIST_NAME",   "GROUP_NUMBER", "MONTH_DAY",    "TOTAL_LIST", "DAILY_LIST",    "USER_PATH",
-    "TITLE_COLOR", "NAME_COLOR",   "DOT_COLOR",    "DATE_COLOR", "BASE_LOCK_WAIT"};
-inline constexpr char kLockWaitKey[] = "BASE_LOCK_WAIT";
-inline constexpr const char* kColorKeys[] = {"TITLE_COLOR", "NAME_COLOR", "DOT_COLOR",
-                                             "DATE_COLOR"};
 
 struct BaseFile {
   const char* name;
@@ -90,6 +75,11 @@ class Findings {
   void Problem(const std::string& text) {
     result_.lines.push_back("problem " + OnOneLine(text));
     result_.would_do_all = false;
+    ++problems_;
+  }
+  // A configuration that cannot be read, also for standard error.
+  void Unreadable(const std::string& text) {
+    result_.error_line = console::WithoutControlBytes("talviren: " + text);
   }
   // "DOS-PATH (HOST)", the host left out when it is the same text; a drive without its
   // mapping reported once.
@@ -119,12 +109,23 @@ class Findings {
     }
     return ErrorText(dos_error);
   }
-  CheckResult Take() { return std::move(result_); }
+  // The findings, with the verdict on `config_name` as the last line.
+  CheckResult Take(const std::string& config_name) {
+    std::string verdict = OnOneLine(config_name) + ": ";
+    if (problems_ == 0) {
+      verdict += "ok";
+    } else {
+      verdict += std::to_string(problems_) + (problems_ == 1 ? " problem" : " problems");
+    }
+    result_.lines.push_back(std::move(verdict));
+    return std::move(result_);
+  }
 
  private:
   const dos::HostView& host_;
   CheckResult result_;
   std::set<std::string> unmapped_;
+  int problems_ = 0;
 };
 
 // The whole file, or the DOS error that kept it from being read.
@@ -175,41 +176,33 @@ void CheckLineEnds(Findings& findings, const std::string& what, const std::strin
                    " convert it with: sed -i 's/$/\\r/' " + ShellWord(findings.HostPath(dos_name)));
 }
 
-// The raw value of each key as the last line that names it gives it.
-std::map<std::string, std::string> RawValues(std::string_view bytes) {
-  std::map<std::string, std::string> values;
-  std::set<std::string> keys;
-  for (const char* key : kKeys) keys.insert(std::string(key) + "\\");
-  const size_t end = bytes.find(static_cast<char>(kEndOfFileByte));
-  bytes = bytes.substr(0, end);
-  size_t start = 0;
-  while (start <= bytes.size()) {
-    size_t line_end = bytes.find(kCarriageReturn, start);
-    if (line_end == std::string_view::npos) line_end = bytes.size();
-    SettingsLineParts parts = SplitSettingsLine(bytes.substr(start, line_end - start));
-    if (keys.contains(parts.key)) {
-      parts.key.pop_back();
-      values[parts.key] = std::move(parts.value);
-    }
-    start = line_end + 1;
-    if (start < bytes.size() && bytes[start] == kLineFeed) ++start;
-  }
-  return values;
-}
-
 std::string Seconds(int seconds) {
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-void ReportValues(Findings& findings, const std::map<std::string, std::string>& raw,
-                  const Settings& settings) {
-  for (const char* key : kKeys) {
-    auto found = raw.find(key);
-    if (found == raw.end()) {
-      findings.Value(std::string(key) + " is not set");
-    } else {
-      findings.Value(std::string(key) + "=" + found->second);
+// Each line as the reader took it: the value it gives and what is wrong with it; then the keys
+// no line names, and what the settings add up to.
+void ReportLines(Findings& findings, const std::vector<SettingsLineReport>& lines,
+                 const Settings& settings) {
+  std::set<std::string> named;
+  for (const SettingsLineReport& line : lines) {
+    const std::string at = "line " + std::to_string(line.line_number) + ": ";
+    if (line.known) {
+      named.insert(line.key);
+      std::string text = at + line.key + "=" + line.value;
+      if (line.used != line.value) text += ": the run uses " + line.used;
+      findings.Value(text);
     }
+    for (const std::string& problem : line.problems) {
+      findings.Problem(at + line.key + ": " + problem);
+    }
+  }
+  for (const std::string& key : SettingsKeyNames()) {
+    if (!named.contains(key)) findings.Value(key + " is not set");
+  }
+  if (!named.contains("TOTAL_LIST")) {
+    findings.Problem("TOTAL_LIST is not set: the complete listing would be .ANS in the current "
+                     "directory");
   }
   findings.Value(std::string("greetings are ") + (settings.greetings_on ? "on" : "off"));
   findings.Value(settings.group_filter_on
@@ -220,32 +213,6 @@ void ReportValues(Findings& findings, const std::map<std::string, std::string>& 
   if (settings.greetings_on) {
     findings.Value("a greeting waits up to " + Seconds(settings.base_lock_wait_seconds) +
                    " for the message base's lock");
-  }
-}
-
-// A wait the reader does not take leaves the wait as it was, which is not what was asked for.
-void CheckLockWait(Findings& findings, const std::map<std::string, std::string>& raw,
-                   const Settings& settings) {
-  auto found = raw.find(kLockWaitKey);
-  if (found == raw.end()) return;
-  const console::NumberResult seconds = console::TextToNumber(found->second);
-  if (!seconds.ok || seconds.value < 0 || seconds.value > kLongestBaseLockWaitSeconds) {
-    findings.Problem(std::string(kLockWaitKey) + "=" + found->second +
-                     " is not a number of seconds of 0 to " +
-                     std::to_string(kLongestBaseLockWaitSeconds) + ": the wait stays " +
-                     Seconds(settings.base_lock_wait_seconds));
-  }
-}
-
-void CheckColors(Findings& findings, const std::map<std::string, std::string>& raw) {
-  for (const char* key : kColorKeys) {
-    auto found = raw.find(key);
-    if (found == raw.end()) continue;
-    const console::NumberResult number = console::TextToNumber(found->second);
-    if (!number.ok || number.value < 0 || number.value > kHighestColorNumber) {
-      findings.Problem(std::string(key) + "=" + found->second + " is not a colour number of 0 to " +
-                       std::to_string(kHighestColorNumber));
-    }
   }
 }
 
@@ -264,8 +231,10 @@ void CheckUserFile(Findings& findings, const Settings& settings) {
 void CheckGreetings(Findings& findings, const Settings& settings) {
   if (!settings.greetings_on) return;
   const int board = settings.greeting_board;
-  if (board < kLowestBoard || board > kHighestBoard) {
-    findings.Problem("greeting board " + std::to_string(board) + " is not a board of 1 to 200");
+  if (!formats::BoardInRange(board)) {
+    findings.Problem("greeting board " + std::to_string(board) + " is not a board of " +
+                     std::to_string(formats::kFirstBoard) + " to " +
+                     std::to_string(formats::kLastBoard));
   }
   const auto [error, text] = ReadWhole(settings.greeting_file);
   if (error != 0) {
@@ -330,34 +299,42 @@ CheckResult CheckConfiguration(const std::string& config_name, const dos::HostVi
   dos::TextReader config;
   if (int error = config.Open(config_name); error != 0) {
     const dos::FileKind kind = dos::KindOfFile(config_name, dos::Links::kFollow);
+    std::string why;
     if (kind == dos::FileKind::kDirectory || kind == dos::FileKind::kOther) {
-      findings.Problem("configuration file " + findings.Where(config_name) +
-                       ": not a regular file");
+      why = "not a regular file";
     } else {
-      findings.Problem("configuration file " + findings.Where(config_name) + ": " +
-                       findings.ErrorAt(error, config_name) +
-                       "; a run would offer the setup dialogue");
+      why = findings.ErrorAt(error, config_name) + "; a run would offer the setup dialogue";
     }
-    return findings.Take();
+    findings.Problem("configuration file " + findings.Where(config_name) + ": " + why);
+    findings.Unreadable("the configuration file cannot be read: " + findings.Where(config_name) +
+                        ": " + why);
+    return findings.Take(config_name);
   }
   findings.Ok("configuration file " + findings.Where(config_name));
   Settings settings;
-  ReadSettings(config, settings);
+  std::vector<SettingsLineReport> lines;
+  if (int error = ReadSettingsReporting(config, settings, lines); error != 0) {
+    const std::string why = "read failed with runtime error " + std::to_string(error) + " (" +
+                            std::string(console::RuntimeErrorMeaning(error)) + ")";
+    findings.Problem("configuration file " + findings.Where(config_name) + ": " + why);
+    findings.Unreadable("the configuration file cannot be read: " + findings.Where(config_name) +
+                        ": " + why);
+    static_cast<void>(config.Close());  // the read failed already; the close adds nothing
+    return findings.Take(config_name);
+  }
+  static_cast<void>(config.Close());  // read only: nothing to lose
   NormalizeText(settings.user_dir);
   NormalizeText(settings.message_dir);
 
   const std::string bytes = ReadWhole(config_name).second;
-  const std::map<std::string, std::string> raw = RawValues(bytes);
-  ReportValues(findings, raw, settings);
+  ReportLines(findings, lines, settings);
   CheckLineEnds(findings, "configuration file", config_name, bytes);
-  CheckColors(findings, raw);
-  CheckLockWait(findings, raw, settings);
   CheckUserFile(findings, settings);
   CheckGreetings(findings, settings);
   CheckListing(findings, "TOTAL_LIST", settings.complete_base);
   if (settings.monthly_list_configured) CheckListing(findings, "MONTH_DAY", settings.monthly_base);
   if (settings.daily_list_configured) CheckListing(findings, "DAILY_LIST", settings.daily_base);
-  return findings.Take();
+  return findings.Take(config_name);
 }
 
 }  // namespace lister

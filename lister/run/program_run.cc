@@ -120,6 +120,10 @@ RunResult RunSetup(const std::string& config_name, SetupStart start, ConsoleEnds
     case SetupOutcome::kWritten:
       return Finished({});
     case SetupOutcome::kDeclined:
+      if (start == SetupStart::kReplaceExisting) {
+        return Finished({Problem{"the setup was declined: the configuration file was kept, unchanged",
+                                 config_name}});
+      }
       return Finished({Problem{"no configuration file: the setup was declined", config_name}});
     case SetupOutcome::kInputEnded:
       break;
@@ -174,6 +178,7 @@ std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) 
     const CheckResult check = CheckConfiguration(command.config_name, dos::RealHost());
     for (const std::string& line : check.lines) std::cout << line << "\n";
     std::cout << std::flush;
+    if (!check.error_line.empty()) std::cerr << check.error_line << "\n" << std::flush;
     return check.would_do_all ? 0 : kStatusNotAllDone;
   }
   return std::nullopt;

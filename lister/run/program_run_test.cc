@@ -159,6 +159,9 @@ TEST_F(ProgramRunTest, SetupAsksBeforeReplacingAConfigurationThatExists) {
   console::ScriptLines({"n"});
   const RunResult result = Run({"--setup", "board.cfg"});
   EXPECT_EQ(result.exit_status, 1);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].what,
+            "the setup was declined: the configuration file was kept, unchanged");
   EXPECT_GT(RowContaining("Would you like to replace [board.cfg] ? (Y/N) :"), 4) << ScreenText();
   EXPECT_EQ(RowContaining("USERS.BBS"), 0) << "no job after a setup\n" << ScreenText();
   EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("board.cfg")), "BBSNAME=Test Board\r\n");
