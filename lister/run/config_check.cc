@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "console/cp437.h"
+#include "console/fatal.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
 #include "formats/hudson.h"
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
-#include "console/fatal.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
 
@@ -98,13 +98,12 @@ class Findings {
     const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
     return whereabouts.host_path.empty() ? std::string(dos_path) : whereabouts.host_path;
   }
-  // Why an open of the path failed with `dos_error`, naming the directory on the way that is
-  // missing where that is the cause.
+  // Why an open of the path failed with `dos_error`: for a path that leads nowhere, why not
+  // (the drive, or the directory on the way that is missing).
   std::string ErrorAt(int dos_error, std::string_view dos_path) const {
     const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
     if (dos_error == console::kErrorPathNotFound &&
-        (whereabouts.kind == dos::PathWhereabouts::Kind::kMissingDirectory ||
-         whereabouts.kind == dos::PathWhereabouts::Kind::kNotADirectory)) {
+        whereabouts.kind != dos::PathWhereabouts::Kind::kLeads) {
       return dos::WhyNowhere(whereabouts);
     }
     return ErrorText(dos_error);
@@ -201,8 +200,9 @@ void ReportLines(Findings& findings, const std::vector<SettingsLineReport>& line
     if (!named.contains(key)) findings.Value(key + " is not set");
   }
   if (!named.contains("TOTAL_LIST")) {
-    findings.Problem("TOTAL_LIST is not set: the complete listing would be .ANS in the current "
-                     "directory");
+    findings.Problem(
+        "TOTAL_LIST is not set: the complete listing would be .ANS in the current "
+        "directory");
   }
   findings.Value(std::string("greetings are ") + (settings.greetings_on ? "on" : "off"));
   findings.Value(settings.group_filter_on

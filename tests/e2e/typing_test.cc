@@ -210,11 +210,10 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
                               {"n", "Would you like to create [talviren.cfg] ? (Y/N) : n"}}));
   terminal.SendKey("Enter");
   ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
-  EXPECT_EQ(
-      testutil::ReadFileBytes(dir.Join("note.txt")),
-      "talviren: the terminal is 60 x 20, smaller than 80 x 25: writing the plain log "
-      "instead\n"
-      "talviren: no configuration file: the setup was declined: talviren.cfg (talviren.cfg)\n");
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("note.txt")),
+            "talviren: the terminal is 60 x 20, smaller than 80 x 25: writing the plain log "
+            "instead\n"
+            "talviren: no configuration file: the setup was declined: talviren.cfg\n");
 }
 
 }  // namespace
