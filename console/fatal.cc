@@ -33,9 +33,8 @@ void FailRun(int error_number, std::string_view location, std::string_view descr
   FinishConsole();
   // After the terminal is restored, so that it stands below the screen, and reaches a nightly
   // job's mail, which a full screen or a log never does.
-  WriteStandardErrorLine(
-      RuntimeErrorLine(ProgramName(), error_number,
-                       described_location.empty() ? location : described_location));
+  WriteStandardErrorLine(RuntimeErrorLine(
+      ProgramName(), error_number, described_location.empty() ? location : described_location));
   std::exit(error_number);
 }
 

@@ -33,8 +33,7 @@ std::string_view RuntimeErrorMeaning(int error_number);
 
 // "PROGRAM: runtime error N (MEANING) at LOCATION" for standard error, with every control byte
 // shown as "?", so that one error is one line. No line end.
-std::string RuntimeErrorLine(std::string_view program, int error_number,
-                             std::string_view location);
+std::string RuntimeErrorLine(std::string_view program, int error_number, std::string_view location);
 
 // The text with each control byte (0 to 31, 127) shown as "?": for lines on standard error,
 // which must stay one line each and do nothing to a terminal.

@@ -155,8 +155,8 @@ PathWhereabouts FollowDosPath(std::string_view dos_path, const HostView& host) {
   if (std::optional<char> drive = DriveOf(dos_path)) {
     std::optional<std::string> root = host.Environment(DriveVariable(*drive));
     if (!root || root->empty()) {
-      whereabouts.kind = root ? PathWhereabouts::Kind::kEmptyDriveVariable
-                              : PathWhereabouts::Kind::kUnmappedDrive;
+      whereabouts.kind =
+          root ? PathWhereabouts::Kind::kEmptyDriveVariable : PathWhereabouts::Kind::kUnmappedDrive;
       whereabouts.drive = *drive;
       return whereabouts;
     }
@@ -231,8 +231,8 @@ std::string DescribeFailedPath(int dos_error, std::string_view dos_path, const H
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string directory = slash == std::string::npos ? "the current directory"
-                                  : slash == 0              ? "/"
-                                                            : path.substr(0, slash);
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
     hint = "there is no " + name + " in " + directory + ", in any letter case";
   } else if (hint.empty() && dos_error == console::kErrorAccessDenied &&
              host.IsDirectory(whereabouts.host_path)) {

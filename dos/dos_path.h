@@ -75,8 +75,8 @@ struct PathWhereabouts {
     kNotADirectory,       // a name on the way is something other than a directory
   };
   Kind kind = Kind::kLeads;
-  std::string host_path;  // kLeads: the mapped path; a directory missing: the path as written
-  char drive = 0;         // the unmapped drive
+  std::string host_path;       // kLeads: the mapped path; a directory missing: the path as written
+  char drive = 0;              // the unmapped drive
   std::string directory;       // the name on the way that is not a directory, as a DOS path
   std::string directory_host;  // and on the host
 };

@@ -194,7 +194,8 @@ TEST(FollowDosPath, SaysWhereAPathLeadsOrWhyNot) {
   const Case cases[] = {
       {"c:\\ra\\users.bbs", Kind::kLeads, "/srv/bbs/RA/USERS.BBS", ""},
       {"C:\\RA\\NEW.TXT", Kind::kLeads, "/srv/bbs/RA/NEW.TXT", ""},
-      {"D:\\RA\\USERS.BBS", Kind::kUnmappedDrive, "", "drive D: is not mapped: set TALVIREN_DRIVE_D"},
+      {"D:\\RA\\USERS.BBS", Kind::kUnmappedDrive, "",
+       "drive D: is not mapped: set TALVIREN_DRIVE_D"},
       {"f:users.bbs", Kind::kEmptyDriveVariable, "",
        "drive F: is not mapped: TALVIREN_DRIVE_F is empty"},
       {"C:\\RA\\NOPE\\DEEP\\X", Kind::kMissingDirectory, "/srv/bbs/RA/NOPE/DEEP/X",
@@ -229,7 +230,8 @@ TEST(DescribeFailedPath, ShowsAPathOnceWhenBothFormsAreTheSameTextAndHintsAtTheC
       {2, "C:\\RA\\MSGHDR.BBS",
        "C:\\RA\\MSGHDR.BBS (/srv/bbs/RA/MSGHDR.BBS): there is no MSGHDR.BBS in /srv/bbs/RA, in "
        "any letter case"},
-      {2, "kalvo.dat", "kalvo.dat: there is no kalvo.dat in the current directory, in any letter case"},
+      {2, "kalvo.dat",
+       "kalvo.dat: there is no kalvo.dat in the current directory, in any letter case"},
       {3, "D:\\RA\\MSGBASE\\msgtxt.bbs",
        "D:\\RA\\MSGBASE\\msgtxt.bbs: drive D: is not mapped: set TALVIREN_DRIVE_D"},
       {3, "C:\\NODIR\\ALL.ANS",

@@ -141,8 +141,7 @@ struct SplitProgramResult {
 inline SplitProgramResult RunProgramSplit(const std::vector<std::string>& argv,
                                           const std::string& cwd,
                                           const std::map<std::string, std::string>& env = {},
-                                          const std::string& input = {},
-                                          int timeout_seconds = 60) {
+                                          const std::string& input = {}, int timeout_seconds = 60) {
   TempDir errors;
   const std::string error_path = errors.Join("stderr");
   ProgramResult run = RunProgram(argv, cwd, env, input, timeout_seconds, error_path);

@@ -16,7 +16,7 @@ struct OptionName {
   Command command;
 };
 inline constexpr OptionName kOptions[] = {
-    {"-h", Command::kHelp},         {"--help", Command::kHelp},   {"/?", Command::kHelp},
+    {"-h", Command::kHelp},           {"--help", Command::kHelp},   {"/?", Command::kHelp},
     {"--version", Command::kVersion}, {"--setup", Command::kSetup}, {"--check", Command::kCheck},
 };
 

@@ -121,8 +121,8 @@ RunResult RunSetup(const std::string& config_name, SetupStart start, ConsoleEnds
       return Finished({});
     case SetupOutcome::kDeclined:
       if (start == SetupStart::kReplaceExisting) {
-        return Finished({Problem{"the setup was declined: the configuration file was kept, unchanged",
-                                 config_name}});
+        return Finished({Problem{
+            "the setup was declined: the configuration file was kept, unchanged", config_name}});
       }
       return Finished({Problem{"no configuration file: the setup was declined", config_name}});
     case SetupOutcome::kInputEnded:

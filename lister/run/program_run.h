@@ -32,8 +32,9 @@ struct ConsoleEnds {
 // The whole run of talviren from the banner to the exit status, on a console that is already
 // started. `arguments` are the command-line arguments after the program name, which
 // AnswerInfoRequest has let through: "--setup" runs the setup dialogue also for a file that
-// exists; the first operand, if any, is the configuration path. The setup dialogue is not started when the keys come from a terminal but
-// the screen goes elsewhere. A runtime error ends the program under the failure rule instead.
+// exists; the first operand, if any, is the configuration path. The setup dialogue is not started
+// when the keys come from a terminal but the screen goes elsewhere. A runtime error ends the
+// program under the failure rule instead.
 RunResult RunTalviren(const std::vector<std::string>& arguments, ConsoleEnds ends);
 
 }  // namespace lister

@@ -359,8 +359,8 @@ KeyUse UseOf(Key key, std::string_view line, const std::string& value, const Set
       use.used = std::to_string(after.base_lock_wait_seconds);
       if (!number.ok || number.value < 0 || number.value > kLongestBaseLockWaitSeconds) {
         use.problems.push_back(Quoted(value) + " is not a number of seconds of 0 to " +
-                               std::to_string(kLongestBaseLockWaitSeconds) +
-                               ": the wait stays " + use.used + " seconds");
+                               std::to_string(kLongestBaseLockWaitSeconds) + ": the wait stays " +
+                               use.used + " seconds");
       }
       break;
     default:
@@ -386,7 +386,8 @@ std::optional<SettingsLineReport> DescribeSettingsLine(std::string_view line,
 
   const SettingsLineParts parts = SplitSettingsLine(line);
   const size_t equals = line.find('=');
-  const std::string_view written_key = equals == std::string_view::npos ? line : line.substr(0, equals);
+  const std::string_view written_key =
+      equals == std::string_view::npos ? line : line.substr(0, equals);
   SettingsLineReport report;
   report.value = parts.value;
   report.key = Trimmed(written_key) == written_key ? std::string(written_key) : Quoted(written_key);
@@ -400,8 +401,9 @@ std::optional<SettingsLineReport> DescribeSettingsLine(std::string_view line,
     NormalizeText(trimmed_key);
     if (MatchKey(trimmed_key)) {
       const std::string_view name = NameOf(*MatchKey(trimmed_key));
-      report.problems.push_back("blanks around the key make it no key, so the line is ignored; write " +
-                                Quoted(std::string(name) + "=" + std::string(Trimmed(parts.value))));
+      report.problems.push_back(
+          "blanks around the key make it no key, so the line is ignored; write " +
+          Quoted(std::string(name) + "=" + std::string(Trimmed(parts.value))));
     } else if (std::optional<std::string_view> nearest = NearestKey(parts.key)) {
       report.problems.push_back("unknown key; did you mean " + std::string(*nearest) + "?");
     } else {
@@ -417,7 +419,8 @@ std::optional<SettingsLineReport> DescribeSettingsLine(std::string_view line,
   if (equals == std::string_view::npos) {
     report.problems.push_back("no \"=\": the run takes the whole line as the value");
   } else if (Trimmed(parts.value) != parts.value) {
-    const std::string tidy = std::string(line.substr(0, equals + 1)) + std::string(Trimmed(parts.value));
+    const std::string tidy =
+        std::string(line.substr(0, equals + 1)) + std::string(Trimmed(parts.value));
     const std::string tidy_use = UseOfLine(*matched, tidy, before).used;
     if (tidy_use != report.used) {
       // The blanks are the cause of whatever else is wrong with the value.

@@ -37,11 +37,11 @@ std::string ValueAfterEquals(std::string_view line, size_t p);
 
 // What the reader made of one line of the configuration, for talviren --check.
 struct SettingsLineReport {
-  int line_number = 0;   // counted from 1
-  bool known = false;    // the line names one of the keys
-  std::string key;       // the key's name ("USER_PATH") when known, else the text before "="
-  std::string value;     // as written after the first "=" (the whole line without one)
-  std::string used;      // what the run takes from the line, in words ("board 44", "C:\RA\")
+  int line_number = 0;  // counted from 1
+  bool known = false;   // the line names one of the keys
+  std::string key;      // the key's name ("USER_PATH") when known, else the text before "="
+  std::string value;    // as written after the first "=" (the whole line without one)
+  std::string used;     // what the run takes from the line, in words ("board 44", "C:\RA\")
   std::vector<std::string> problems;  // each a phrase ("unknown key; did you mean USER_PATH?")
 };
 

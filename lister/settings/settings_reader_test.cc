@@ -279,7 +279,8 @@ TEST(DescribeSettingsLine, SaysWhatTheRunTakesAndWhatIsWrong) {
       {"", "NAME_COLOR=$0E", "NAME_COLOR", "14", ""},
       {"", "DOT_COLOR=128", "DOT_COLOR", "128", "is not a colour number of 0 to 127"},
       {"", "DATE_COLOR=red", "DATE_COLOR", "0", "is not a number: the run uses colour 0"},
-      {"BASE_LOCK_WAIT=5", "BASE_LOCK_WAIT=3601", "BASE_LOCK_WAIT", "5", "the wait stays 5 seconds"},
+      {"BASE_LOCK_WAIT=5", "BASE_LOCK_WAIT=3601", "BASE_LOCK_WAIT", "5",
+       "the wait stays 5 seconds"},
   };
   for (const Case& c : cases) {
     Settings before;
