@@ -137,9 +137,14 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
   ReadSettings(config, settings);
   NormalizeText(settings.user_dir);
   NormalizeText(settings.message_dir);
-  GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
-                             settings.greeting_board, settings.sysop_name,
-                             settings.base_lock_wait_seconds});
+  GreetingSession greetings(GreetingSettings{
+      .greetings_on = settings.greetings_on,
+      .greeting_file = settings.greeting_file,
+      .message_dir = settings.message_dir,
+      .greeting_board = settings.greeting_board,
+      .sysop_name = settings.sysop_name,
+      .base_lock_wait_seconds = settings.base_lock_wait_seconds,
+  });
   greetings.Start();
   dos::OrFail(config.Close(), "close", config_name);
 
