@@ -198,6 +198,8 @@ std::string ValueAfterEquals(std::string_view line, size_t p) {
 namespace {
 
 inline constexpr char kBlanks[] = " \t";
+// What the setup dialogue offers besides HANDLE: any other value lists the name too.
+inline constexpr char kNameValue[] = "NAME\\";
 inline constexpr int kHighestColorNumber = 127;
 // A key this close to a known one (in edits: a letter added, dropped or changed) is taken for
 // a typing error of it.
@@ -312,7 +314,7 @@ KeyUse UseOf(Key key, std::string_view line, const std::string& value, const Set
     }
     case Key::kListName:
       use.used = after.name_mode == NameMode::kHandle ? "HANDLE" : "NAME";
-      if (after.list_name_value != kHandleValue && after.list_name_value != "NAME\\") {
+      if (after.list_name_value != kHandleValue && after.list_name_value != kNameValue) {
         use.problems.push_back(Quoted(value) + " is neither NAME nor HANDLE: the run lists the " +
                                (after.name_mode == NameMode::kHandle ? "handle" : "name"));
       }
