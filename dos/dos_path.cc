@@ -160,6 +160,15 @@ PathWhereabouts FollowDosPath(std::string_view dos_path, const HostView& host) {
       whereabouts.drive = *drive;
       return whereabouts;
     }
+    // A variable naming no directory: every name on the drive is missing, the first of them
+    // just as much as the root.
+    if (!host.IsDirectory(*root)) {
+      whereabouts.kind = PathWhereabouts::Kind::kMissingDirectory;
+      whereabouts.host_path = LiteralHostPath(dos_path, host).value_or("");
+      whereabouts.directory = std::string(dos_path.substr(0, 2)) + "\\";
+      whereabouts.directory_host = *root;
+      return whereabouts;
+    }
   }
   MappedPath mapped = MapDosPath(dos_path, host);
   if (mapped.dos_error == 0) {

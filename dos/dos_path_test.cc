@@ -218,6 +218,11 @@ TEST(FollowDosPath, SaysWhereAPathLeadsOrWhyNot) {
     // The mapping and this answer agree on whether the path leads anywhere.
     EXPECT_EQ(MapDosPath(c.dos_path, host).dos_error == 0, c.kind == Kind::kLeads) << c.dos_path;
   }
+  // A drive whose directory is not there: the mapping gives a path, but nothing can be opened or
+  // made under it.
+  host.environment["TALVIREN_DRIVE_G"] = "/srv/gone";
+  EXPECT_EQ(WhyNowhere(FollowDosPath("g:\\RA\\USERS.BBS", host)),
+            "the directory g:\\ (/srv/gone) does not exist");
 }
 
 TEST(DescribeFailedPath, ShowsAPathOnceWhenBothFormsAreTheSameTextAndHintsAtTheCause) {

@@ -103,8 +103,7 @@ class Findings {
   // (the drive, or the directory on the way that is missing).
   std::string ErrorAt(int dos_error, std::string_view dos_path) const {
     const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
-    if (dos_error == console::kErrorPathNotFound &&
-        whereabouts.kind != dos::PathWhereabouts::Kind::kLeads) {
+    if (whereabouts.kind != dos::PathWhereabouts::Kind::kLeads) {
       return dos::WhyNowhere(whereabouts);
     }
     return ErrorText(dos_error);
