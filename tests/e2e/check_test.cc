@@ -113,6 +113,15 @@ TEST(ConfigurationCheck, ReportsEachFindingOnItsLineAndWritesNothing) {
          ReplaceLine(board + "/talviren.cfg", "NAME_COLOR", "NAME_COLOR=128");
        },
        true, 1, "problem line 14: NAME_COLOR: 128 ", "is not a colour number of 0 to 127"},
+      {"no TOTAL_LIST line",
+       [](const std::string& board) {
+         std::string text = ReadFileBytes(board + "/talviren.cfg");
+         const size_t at = text.find("TOTAL_LIST=");
+         text.erase(at, text.find("\r\n", at) + 2 - at);
+         WriteFileBytes(board + "/talviren.cfg", text);
+       },
+       true, 1, "problem TOTAL_LIST is not set: ",
+       "the complete listing would be .ANS in the current directory"},
       {"a missing user file", [](const std::string& board) { fs::remove(board + "/RA/USERS.BBS"); },
        true, 1, "problem user file C:\\RA\\users.bbs (", "): not found"},
       {"a user file of an older board",
