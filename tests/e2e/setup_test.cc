@@ -303,6 +303,9 @@ TEST(SetupEndToEnd, PipedNonNumberAtMessageAreaEndsWith106AndNoFile) {
   ASSERT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.exit_status, 106) << run.output;
   EXPECT_NE(run.output.find("Runtime error 106 at "), std::string::npos) << run.output;
+  EXPECT_TRUE(run.output.ends_with(
+      "talviren: runtime error 106 (invalid number) at read number from console\n"))
+      << run.output;
   EXPECT_TRUE(fs::is_empty(board.work));
 }
 

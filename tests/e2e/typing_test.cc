@@ -242,7 +242,7 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
       testutil::ReadFileBytes(dir.Join("note.txt")),
       "talviren: the terminal is 60 x 20: writing the plain log instead; colours need at least "
       "80 x 24\n"
-      "talviren: no configuration file: the setup was declined: talviren.cfg (talviren.cfg)\n");
+      "talviren: no configuration file: the setup was declined: talviren.cfg\n");
 }
 
 // Answers the setup's questions up to the colour scheme editor on a fresh terminal.
