@@ -226,18 +226,14 @@ void Greet(const std::vector<Entry>& entries, const std::string& board) {
   base.FlushAndClose();
 }
 
-// The complete list's shell sort over short items: the key's first 16 bytes, zero-padded, and
-// the entry's address with the key's length in its top byte (addresses take 48 bits), so that
-// most comparisons, equal keys too, never touch the entries.
+// The complete list's shell sort over short items: the key's first 16 bytes, zero-padded,
+// the entry's place in memory and the key's length, so that most comparisons, equal keys too,
+// never touch the entries.
 struct Item {
   uint64_t head = 0;
   uint64_t tail = 0;
-  uintptr_t record_and_length = 0;
-
-  const uint8_t* record() const {
-    return reinterpret_cast<const uint8_t*>(record_and_length & ((uintptr_t{1} << 48) - 1));
-  }
-  size_t length() const { return record_and_length >> 56; }
+  uint32_t entry = 0;   // index into the entries
+  uint32_t length = 0;  // of the key
 };
 static_assert(sizeof(Item) == 24);
 
@@ -250,35 +246,38 @@ uint64_t BigEndian(std::string_view bytes, size_t from) {
 }
 
 // Equal heads: the rest of the keys beyond 16 bytes, then the longer key after the shorter.
-bool Greater(const Item& a, const Item& b) {
+bool Greater(const std::vector<Entry>& entries, const Item& a, const Item& b) {
   if (a.head != b.head) return a.head > b.head;
   if (a.tail != b.tail) return a.tail > b.tail;
-  const size_t common = std::min(a.length(), b.length());
+  const size_t common = std::min(a.length, b.length);
   if (common > 16) {
-    const std::string_view x = lister::SortKeyOfRecord(a.record(), lister::NameMode::kName);
-    const std::string_view y = lister::SortKeyOfRecord(b.record(), lister::NameMode::kName);
+    const std::string_view x =
+        lister::SortKeyOfRecord(entries[a.entry].bytes.data(), lister::NameMode::kName);
+    const std::string_view y =
+        lister::SortKeyOfRecord(entries[b.entry].bytes.data(), lister::NameMode::kName);
     if (const int rest = std::memcmp(x.data() + 16, y.data() + 16, common - 16); rest != 0) {
       return rest > 0;
     }
   }
-  return a.length() > b.length();
+  return a.length > b.length;
 }
 
 std::vector<Item> Sort(const std::vector<Entry>& entries) {
   std::vector<Item> items;
   items.reserve(entries.size());
-  for (const Entry& entry : entries) {
+  for (size_t k = 0; k < entries.size(); ++k) {
     const std::string_view key =
-        lister::SortKeyOfRecord(entry.bytes.data(), lister::NameMode::kName);
-    items.push_back({BigEndian(key, 0), BigEndian(key, 8),
-                     reinterpret_cast<uintptr_t>(entry.bytes.data()) |
-                         static_cast<uintptr_t>(key.size()) << 56});
+        lister::SortKeyOfRecord(entries[k].bytes.data(), lister::NameMode::kName);
+    items.push_back({BigEndian(key, 0), BigEndian(key, 8), static_cast<uint32_t>(k),
+                     static_cast<uint32_t>(key.size())});
   }
   const int64_t n = static_cast<int64_t>(items.size());
   for (int64_t gap = n / 2; gap > 0; gap /= 2) {
     for (int64_t i = gap; i < n; ++i) {
       for (int64_t j = i - gap; j >= 0; j -= gap) {
-        if (!Greater(items[static_cast<size_t>(j)], items[static_cast<size_t>(j + gap)])) break;
+        if (!Greater(entries, items[static_cast<size_t>(j)], items[static_cast<size_t>(j + gap)])) {
+          break;
+        }
         std::swap(items[static_cast<size_t>(j)], items[static_cast<size_t>(j + gap)]);
       }
     }
@@ -286,10 +285,11 @@ std::vector<Item> Sort(const std::vector<Entry>& entries) {
   return items;
 }
 
-void WriteListing(const std::vector<Item>& items, const std::string& path) {
+void WriteListing(const std::vector<Entry>& entries, const std::vector<Item>& items,
+                  const std::string& path) {
   std::string bytes;
   for (const Item& item : items) {
-    const lister::BirthdayEntryView entry = lister::ViewEntry(item.record());
+    const lister::BirthdayEntryView entry = lister::ViewEntry(entries[item.entry].bytes.data());
     bytes.append(14, ' ');
     bytes += entry.display_name;
     bytes.append(40 - entry.display_name.size(), '.');
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
   const double sort_ms = Milliseconds(t);
 
   t = std::chrono::steady_clock::now();
-  WriteListing(sorted, listing);
+  WriteListing(entries, sorted, listing);
   const double write_ms = Milliseconds(t);
   const double total_ms = Milliseconds(start);
   for (const std::string& path : {work_file, monthly_file, listing}) unlink(path.c_str());

@@ -10,12 +10,14 @@ namespace {
 
 std::vector<SampleUser> UsersNamed(const std::vector<std::string>& names) {
   std::vector<SampleUser> users;
+  users.reserve(names.size());
   for (const std::string& name : names) users.push_back({name, name, 1, "01-15-70"});
   return users;
 }
 
 std::vector<std::string> NamesOf(const std::vector<SampleUser>& users) {
   std::vector<std::string> names;
+  names.reserve(users.size());
   for (const SampleUser& user : users) names.push_back(user.name);
   return names;
 }
