@@ -161,6 +161,34 @@ TEST(SampleBoard, RandomUsersFollowTheSeed) {
   EXPECT_EQ(invalid, 0u);
 }
 
+// The tools answer --help on standard output with status 0, and a wrong command line with the
+// usage on standard error and status 2.
+TEST(SampleBoard, ToolsAnswerHelpAndRefuseAWrongCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"sampleboard", "--help"}, 0},
+      {{"sampleboard", "-h"}, 0},
+      {{"sampleboard"}, 2},
+      {{"sampleboard", "--users", "x", "dir"}, 2},
+      {{"sampleboard", "dir", "--bogus"}, 2},
+      {{"msgread", "--help"}, 0},
+      {{"msgread"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = c.arguments;
+    argv[0] = Tool(argv[0]);
+    auto run = testutil::RunProgram(argv, ".");
+    std::string name = c.arguments[0];
+    for (size_t i = 1; i < c.arguments.size(); ++i) name += " " + c.arguments[i];
+    EXPECT_EQ(run.exit_status, c.status) << name << "\n" << run.output;
+    EXPECT_EQ(run.output.rfind("usage: " + c.arguments[0] + " ", 0), 0u) << name << "\n"
+                                                                         << run.output;
+  }
+}
+
 size_t MessageCount(const std::string& base) {
   return ReadFileBytes(base + "/MSGHDR.BBS").size() / kHeaderBytes;
 }
