@@ -233,16 +233,22 @@ TEST(Demo, RunsTheJobOnAFreshBoardEachTime) {
   }
 }
 
-// The README's crontab line, with the board and the program put in: the job form works and its
-// output is the plain log.
-TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
+// The README's crontab line, with the board and the program put in (the quick start and the
+// nightly job's section show the same line): standard output is the plain log, and standard
+// error, which cron mails, stays empty on a good night and carries the problems of a bad one.
+TEST(Demo, ReadmeNightlyJobLogsAndLeavesProblemsToCronMail) {
   std::string readme = ReadFileBytes(SourceDir() + "/README.md");
-  const std::string marker = "TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/bin/talviren";
-  size_t at = readme.find(marker);
-  ASSERT_NE(at, std::string::npos) << "the README shows the nightly job";
-  size_t begin = readme.rfind('\n', at) + 1;
-  std::string line = readme.substr(begin, readme.find('\n', at) - begin);
-  std::istringstream fields(line);
+  const std::string marker =
+      "* * * cd /srv/bbs && TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/bin/talviren";
+  std::set<std::string> lines;
+  for (size_t at = 0; (at = readme.find(marker, at)) != std::string::npos; at += marker.size()) {
+    size_t begin = readme.find_first_not_of(' ', readme.rfind('\n', at) + 1);
+    lines.insert(readme.substr(begin, readme.find('\n', at) - begin));
+  }
+  ASSERT_FALSE(lines.empty()) << "the README shows the nightly job";
+  ASSERT_EQ(lines.size(), 1u) << "the README shows one crontab line: " << *lines.begin() << "\n"
+                              << *lines.rbegin();
+  std::istringstream fields(*lines.begin());
   std::string field;
   for (int i = 0; i < 5; ++i) fields >> field;  // minute, hour, day, month, weekday
   std::string command;
@@ -261,12 +267,22 @@ TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
   }
   auto job = testutil::RunProgram({"/bin/sh", "-c", command}, ".");
   ASSERT_EQ(job.exit_status, 0) << command << "\n" << job.output;
+  EXPECT_EQ(job.output, "") << "a good night leaves cron nothing to mail";
   std::string log = ReadFileBytes(temp.Join("talviren.log"));
   EXPECT_NE(log.find(">> Writing Birthday Greeting to: [ Karin Lindqvist ]"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Thank You for Using this Program"), std::string::npos) << log;
   EXPECT_EQ(log.find('\x1B'), std::string::npos) << "no escape sequences in the log";
   EXPECT_TRUE(fs::is_regular_file(temp.Join("RA/TXTFILES/TODAYBIR.ASC")));
+
+  fs::remove(temp.Join("RA/USERS.BBS"));
+  auto bad = testutil::RunProgram({"/bin/sh", "-c", command}, ".");
+  EXPECT_EQ(bad.exit_status, 1) << bad.output;
+  EXPECT_NE(bad.output.find("talviren: the user file cannot be opened"), std::string::npos)
+      << "the problem goes to cron's mail: " << bad.output;
+  log = ReadFileBytes(temp.Join("talviren.log"));
+  EXPECT_EQ(log.find("talviren: "), std::string::npos) << "and not into the log: " << log;
+  EXPECT_NE(log.find("Thank You for Using this Program"), std::string::npos) << log;
 }
 
 }  // namespace
