@@ -124,18 +124,44 @@ void WriteInfo(OpenBase& base, const formats::InfoRecord& info) {
   if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
 }
 
-// The last two whole records (fewer when the file holds fewer) of a file of `count` records,
-// decoded.
+// Records `first` to `first + count - 1` of a file of `record_bytes` records, decoded.
 template <typename Record, typename Decode>
-std::vector<Record> LastRecords(dos::File& file, int64_t count, int record_bytes, Decode decode) {
-  const int64_t first = std::max<int64_t>(0, count - 2);
-  std::vector<uint8_t> bytes(static_cast<size_t>((count - first) * record_bytes));
+std::vector<Record> ReadRecords(dos::File& file, int64_t first, int64_t count, int record_bytes,
+                                Decode decode) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count * record_bytes));
   if (!bytes.empty()) ReadExactly(file, first * record_bytes, bytes.data(), bytes.size());
   std::vector<Record> records;
+  records.reserve(static_cast<size_t>(count));
   for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(record_bytes)) {
     records.push_back(decode(bytes.data() + at));
   }
   return records;
+}
+
+std::vector<formats::MessageHeader> ReadHeaders(dos::File& file, int64_t first, int64_t count) {
+  return ReadRecords<formats::MessageHeader>(file, first, count, formats::kHeaderBytes,
+                                             formats::DecodeHeader);
+}
+
+// The last header, and when it is deleted and MSGINFO.BBS does not give its number, the
+// headers before it back to the last live one, read in blocks.
+std::vector<formats::MessageHeader> TrailingHeaders(dos::File& file, int64_t count,
+                                                    const formats::InfoRecord& info) {
+  if (count == 0) return {};
+  std::vector<formats::MessageHeader> headers = ReadHeaders(file, count - 1, 1);
+  if (!formats::IsDeleted(headers.back()) || headers.back().number == info.high) return headers;
+  int64_t first = count - 1;
+  while (first > 0) {
+    const int64_t take = std::min(kHeadersPerRead, first);
+    first -= take;
+    std::vector<formats::MessageHeader> block = ReadHeaders(file, first, take);
+    headers.insert(headers.begin(), block.begin(), block.end());
+    if (std::any_of(block.begin(), block.end(),
+                    [](const formats::MessageHeader& h) { return !formats::IsDeleted(h); })) {
+      break;
+    }
+  }
+  return headers;
 }
 
 BaseTail ReadTail(OpenBase& base, const formats::InfoRecord& info) {
@@ -144,17 +170,37 @@ BaseTail ReadTail(OpenBase& base, const formats::InfoRecord& info) {
   tail.header_bytes = SizeOf(base.header);
   tail.index_bytes = SizeOf(base.index);
   tail.to_index_bytes = SizeOf(base.to_index);
-  tail.headers =
-      LastRecords<formats::MessageHeader>(base.header, tail.header_bytes / formats::kHeaderBytes,
-                                          formats::kHeaderBytes, formats::DecodeHeader);
-  tail.indexes =
-      LastRecords<formats::IndexRecord>(base.index, tail.index_bytes / formats::kIndexBytes,
-                                        formats::kIndexBytes, formats::DecodeIndex);
-  tail.to_names =
-      LastRecords<std::string>(base.to_index, tail.to_index_bytes / formats::kToIndexBytes,
-                               formats::kToIndexBytes, formats::DecodeToIndex);
   tail.info = info;
+  tail.headers = TrailingHeaders(base.header, tail.header_bytes / formats::kHeaderBytes, info);
+  if (const int64_t count = tail.index_bytes / formats::kIndexBytes; count > 0) {
+    tail.last_index = ReadRecords<formats::IndexRecord>(base.index, count - 1, 1,
+                                                        formats::kIndexBytes, formats::DecodeIndex)
+                          .back();
+  }
+  if (const int64_t count = tail.to_index_bytes / formats::kToIndexBytes; count > 0) {
+    tail.last_to_name = ReadRecords<std::string>(base.to_index, count - 1, 1,
+                                                 formats::kToIndexBytes, formats::DecodeToIndex)
+                            .back();
+  }
   return tail;
+}
+
+// Every whole record of the record files: for a tail that disagrees, which is rare.
+BaseRecords ReadRecordsWhole(OpenBase& base, const BaseTail& tail) {
+  BaseRecords records;
+  records.text_bytes = tail.text_bytes;
+  records.header_bytes = tail.header_bytes;
+  records.index_bytes = tail.index_bytes;
+  records.to_index_bytes = tail.to_index_bytes;
+  records.info = tail.info;
+  records.headers = ReadHeaders(base.header, 0, tail.header_bytes / formats::kHeaderBytes);
+  records.indexes =
+      ReadRecords<formats::IndexRecord>(base.index, 0, tail.index_bytes / formats::kIndexBytes,
+                                        formats::kIndexBytes, formats::DecodeIndex);
+  records.to_names =
+      ReadRecords<std::string>(base.to_index, 0, tail.to_index_bytes / formats::kToIndexBytes,
+                               formats::kToIndexBytes, formats::DecodeToIndex);
+  return records;
 }
 
 void ShowRepaired(const std::vector<std::string>& done) {
@@ -167,34 +213,36 @@ void ShowRepaired(const std::vector<std::string>& done) {
   console::SetForeground(kNoticeColor);
 }
 
-// Mends the tail in the order a posting writes, so that a stop during the repair leaves a
-// state the next repair recognises. Returns the information record as it now stands.
+template <typename Record, typename Encode>
+void AppendRecords(dos::File& file, int64_t at, const std::vector<Record>& records,
+                   int record_bytes, Encode encode) {
+  if (records.empty()) return;
+  std::vector<uint8_t> bytes(records.size() * static_cast<size_t>(record_bytes));
+  for (size_t i = 0; i < records.size(); ++i) {
+    encode(records[i], bytes.data() + i * static_cast<size_t>(record_bytes));
+  }
+  WriteExactly(file, at, bytes.data(), bytes.size());
+}
+
+// Mends the base in the order the plan gives, so that a stop during the repair leaves a state
+// the next repair recognises; the stop signals wait for its last write. Returns the information
+// record as it now stands.
 formats::InfoRecord RepairTail(OpenBase& base, formats::InfoRecord info) {
   const BaseTail tail = ReadTail(base, info);
-  const TailRepair repair = PlanTailRepair(tail);
+  if (TailAgrees(tail)) return info;
+  const TailRepair repair = PlanTailRepair(ReadRecordsWhole(base, tail));
   if (repair.empty()) return info;
   const dos::StopSignalHold hold;
-  if (repair.info_before_cuts) {
-    info = *repair.info_before_cuts;
-    WriteInfo(base, info);
-  }
+  if (repair.info && repair.info_first) WriteInfo(base, *repair.info);
   if (repair.to_index_bytes < tail.to_index_bytes) CutAt(base.to_index, repair.to_index_bytes);
   if (repair.index_bytes < tail.index_bytes) CutAt(base.index, repair.index_bytes);
   if (repair.header_bytes < tail.header_bytes) CutAt(base.header, repair.header_bytes);
-  if (repair.index_added) {
-    std::array<uint8_t, formats::kIndexBytes> bytes{};
-    formats::EncodeIndex(*repair.index_added, bytes.data());
-    WriteExactly(base.index, repair.index_bytes, bytes.data(), bytes.size());
-  }
-  if (repair.to_name_added) {
-    std::array<uint8_t, formats::kToIndexBytes> bytes{};
-    formats::EncodeToIndex(*repair.to_name_added, bytes.data());
-    WriteExactly(base.to_index, repair.to_index_bytes, bytes.data(), bytes.size());
-  }
-  if (repair.info_after_adds) {
-    info = *repair.info_after_adds;
-    WriteInfo(base, info);
-  }
+  AppendRecords(base.index, repair.index_bytes, repair.indexes_added, formats::kIndexBytes,
+                formats::EncodeIndex);
+  AppendRecords(base.to_index, repair.to_index_bytes, repair.to_names_added, formats::kToIndexBytes,
+                [](const std::string& name, uint8_t* at) { formats::EncodeToIndex(name, at); });
+  if (repair.info && !repair.info_first) WriteInfo(base, *repair.info);
+  if (repair.info) info = *repair.info;
   ShowRepaired(repair.done);
   return info;
 }
