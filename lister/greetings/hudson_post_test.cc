@@ -478,6 +478,67 @@ TEST_F(PostingStopTest, ARefusedWriteAtAnyByteLeavesTheBaseAsItWas) {
   }
 }
 
+// A power loss during a run of 1, 2 or 3 greetings, with the base flushed only at the run's
+// end: each record file keeps any whole number of the run's records (after one greeting, also
+// that and part of the next; the fuzz target sweeps byte prefixes of longer runs), and
+// MSGINFO.BBS any state it had from before the run to after its last posting, in any mix. The
+// next run leaves a base that passes the check, every message from before as it was, and every
+// user born today with exactly one greeting.
+TEST_F(PostingStopTest, WhatAPowerLossLeavesOfARunOfGreetingsIsMendedByTheNextRun) {
+  PrepareGreeting(1);
+  const std::vector<std::string> users = {"Ann", "Bob", "Cid"};
+  const struct {
+    const char* name;
+    int64_t record_bytes;
+  } files[] = {{"msgtxt.bbs", 256}, {"msghdr.bbs", 187}, {"msgidx.bbs", 3}, {"msgtoidx.bbs", 36}};
+  for (int greetings = 1; greetings <= 3; ++greetings) {
+    MakeOldBase();
+    const auto before = Snapshot();
+    std::vector<std::string> infos = {before.at("msginfo.bbs")};
+    known_ = KnownHeaders{};
+    for (int u = 0; u < greetings; ++u) {
+      ASSERT_EQ(Post(users[u]).outcome, PostOutcome::kPosted);
+      infos.push_back(Read("msginfo.bbs"));
+    }
+    const auto posted = Snapshot();
+    // Each file's states: k whole records of the run, or k and half of the next.
+    const bool partial = greetings == 1;
+    const int states = partial ? 2 * greetings + 1 : greetings + 1;
+    const int combinations = states * states * states * states;
+    for (int combination = 0; combination < combinations; ++combination) {
+      for (size_t info = 0; info < infos.size(); ++info) {
+        std::map<std::string, std::string> kept = before;
+        std::string state;
+        int rest = combination;
+        for (const auto& file : files) {
+          const int choice = rest % states;
+          rest /= states;
+          const int64_t bytes =
+              partial ? choice / 2 * file.record_bytes + choice % 2 * file.record_bytes / 2
+                      : choice * file.record_bytes;
+          kept[file.name] = posted.at(file.name).substr(0, before.at(file.name).size() + bytes);
+          state += std::string(file.name) + " +" + std::to_string(bytes) + ", ";
+        }
+        kept["msginfo.bbs"] = infos[info];
+        SCOPED_TRACE(std::to_string(greetings) + " greetings, " + state + "msginfo.bbs state " +
+                     std::to_string(info));
+        Restore(kept);
+        known_ = KnownHeaders{};
+        console::StartTestConsole();
+        for (int u = 0; u < greetings; ++u)
+          ASSERT_NE(Post(users[u]).outcome, PostOutcome::kRefused);
+        ASSERT_EQ(Check(), std::nullopt);
+        for (const auto& [name, bytes] : before) {
+          if (name != "msginfo.bbs") {
+            ASSERT_EQ(Read(name).substr(0, bytes.size()), bytes) << name;
+          }
+        }
+        for (int u = 0; u < greetings; ++u) ASSERT_EQ(GreetingsTo(users[u]), 1) << users[u];
+      }
+    }
+  }
+}
+
 // Another program holding the board's lock, by either byte or by flock, past the wait: nothing
 // is posted, the base is as it was and the refusal is a problem for the run.
 TEST_F(PostingStopTest, ALockHeldPastTheWaitPostsNothing) {
