@@ -600,13 +600,16 @@ TEST_F(PostingStopTest, ABaseWrittenAnewWhileTheRunWaitsGetsTheGreeting) {
     if (fd < 0 || fcntl(fd, F_SETLKW, &range) != 0 || flock(fd, LOCK_EX) != 0) _exit(1);
     if (write(ready[1], "y", 1) != 1) _exit(1);
     usleep(300 * 1000);
-    for (const auto& [name, bytes] : new_base) {
-      const std::string fresh = dir_.Join("base/" + name + ".new");
+    // MSGINFO.BBS last: once it is in place, the new base is whole.
+    for (const char* name :
+         {"msgtxt.bbs", "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs", "msginfo.bbs"}) {
+      const std::string& bytes = new_base.at(name);
+      const std::string fresh = dir_.Join(std::string("base/") + name + ".new");
       const int out = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (out < 0 || write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         _exit(1);
       close(out);
-      if (rename(fresh.c_str(), dir_.Join("base/" + name).c_str()) != 0) _exit(1);
+      if (rename(fresh.c_str(), dir_.Join(std::string("base/") + name).c_str()) != 0) _exit(1);
     }
     usleep(100 * 1000);
     _exit(0);
