@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 #include "formats/hudson.h"
 #include "fuzz/fuzz_support.h"
@@ -101,8 +103,18 @@ int GreetingsTo(const std::string& headers, const std::string& to, size_t from) 
   return count;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
+void RequireConsistentAndOldRecordsKept(const formats::HudsonBaseFiles& before,
+                                        const formats::HudsonBaseFiles& after) {
+  const std::optional<std::string> fault = formats::CheckHudsonBase(after);
+  if (fault) std::fprintf(stderr, "%s\n", fault->c_str());
+  Require(!fault, "the base is consistent");
+  const auto starts_with = [](const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+  };
+  Require(starts_with(after.headers, before.headers), "the old headers stay");
+  Require(starts_with(after.index, before.index), "the old index records stay");
+  Require(starts_with(after.to_index, before.to_index), "the old to-index records stay");
+  Require(starts_with(after.text, before.text), "the old text stays");
 }
 
 lister::PostingTarget MakeTarget() {

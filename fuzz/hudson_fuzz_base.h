@@ -37,7 +37,9 @@ formats::HudsonBaseFiles BuildBase(Input& in);
 // Greetings to `to` among the headers from byte `from` on.
 int GreetingsTo(const std::string& headers, const std::string& to, size_t from = 0);
 
-bool StartsWith(const std::string& text, const std::string& prefix);
+// Stops with a finding unless `after` passes the check and keeps every record of `before`.
+void RequireConsistentAndOldRecordsKept(const formats::HudsonBaseFiles& before,
+                                        const formats::HudsonBaseFiles& after);
 
 // The posting target in the work directory's "msg" (made here), with the greeting text prepared
 // once per process.

@@ -8,7 +8,6 @@
 // and the user greeted exactly once unless the base is full. (What a power loss leaves is the
 // power-loss target's.)
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "dos/file.h"
@@ -56,12 +55,7 @@ void RefusedThenNext(Input& in, const lister::PostingTarget& target) {
   const lister::PostOutcome next = PostOnce(target, -1, &stopped);
   fuzz::Require(!stopped, "the next posting ends normally");
   const formats::HudsonBaseFiles after = fuzz::ReadBase();
-  if (auto fault = formats::CheckHudsonBase(after)) std::fprintf(stderr, "%s\n", fault->c_str());
-  fuzz::Require(!formats::CheckHudsonBase(after), "the base is consistent after the next posting");
-  fuzz::Require(fuzz::StartsWith(after.headers, before.headers), "the old headers stay");
-  fuzz::Require(fuzz::StartsWith(after.index, before.index), "the old index records stay");
-  fuzz::Require(fuzz::StartsWith(after.to_index, before.to_index), "the old to-index records stay");
-  fuzz::Require(fuzz::StartsWith(after.text, before.text), "the old text stays");
+  fuzz::RequireConsistentAndOldRecordsKept(before, after);
   const int greetings = fuzz::GreetingsTo(after.headers, fuzz::kFuzzUser, before.headers.size());
   if (next == lister::PostOutcome::kRefused) {
     fuzz::Require(greetings == 0, "a full base gets no greeting");

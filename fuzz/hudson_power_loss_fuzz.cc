@@ -7,7 +7,6 @@
 // run to after its last posting (it is rewritten whole in its first sector). Then a run posts
 // to the same users again: the base must pass the check, every earlier record be as it was,
 // and every user have exactly one greeting, unless the base is full.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -71,12 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartInput();
   const bool room_again = PostToAll(target, users, nullptr);
   const formats::HudsonBaseFiles after = fuzz::ReadBase();
-  if (auto fault = formats::CheckHudsonBase(after)) std::fprintf(stderr, "%s\n", fault->c_str());
-  fuzz::Require(!formats::CheckHudsonBase(after), "the base is consistent after the next run");
-  fuzz::Require(fuzz::StartsWith(after.headers, before.headers), "the old headers stay");
-  fuzz::Require(fuzz::StartsWith(after.index, before.index), "the old index records stay");
-  fuzz::Require(fuzz::StartsWith(after.to_index, before.to_index), "the old to-index records stay");
-  fuzz::Require(fuzz::StartsWith(after.text, before.text), "the old text stays");
+  fuzz::RequireConsistentAndOldRecordsKept(before, after);
   for (int u = 0; u < users; ++u) {
     const int greetings = fuzz::GreetingsTo(after.headers, kUsers[u]);
     if (room && room_again) {
