@@ -16,6 +16,7 @@
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
 #include "lister/run/problem_report.h"
+#include "lister/run/user_file_check.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
 
@@ -241,6 +242,12 @@ void CheckUserFile(Findings& findings, const Settings& settings) {
   }
   const int64_t users = file.opened_size() / formats::kUserRecordSizeBytes;
   findings.Ok("user file " + findings.Where(name) + ": " + std::to_string(users) + " users");
+  for (const UserFileRow& row : UserFileRows(file)) {
+    if (row.problem)
+      findings.Problem(row.text);
+    else
+      findings.Value(row.text);
+  }
 }
 
 void CheckGreetings(Findings& findings, const Settings& settings) {
