@@ -5,6 +5,7 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "lister/greetings/greeting_text.h"
+#include "lister/greetings/posting_guard.h"
 
 namespace lister {
 
@@ -34,7 +35,8 @@ void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
   if (!base_written_) {
     base_written_ = true;
-    flush_on_failure_.emplace([dir = settings_.message_dir] { FlushBaseOnTheWayOut(dir); });
+    flush_on_failure_.emplace(
+        [files = HudsonBaseFileNames(settings_.message_dir)] { FlushFilesOnTheWayOut(files); });
   }
   PostResult result = PostGreeting(target_, known_headers_, display_name);
   if (result.outcome == PostOutcome::kRefused) {
@@ -46,7 +48,7 @@ void GreetingSession::Flush() {
   if (!base_written_) return;
   flush_on_failure_.reset();
   base_written_ = false;
-  FlushBase(settings_.message_dir);
+  FlushFiles(HudsonBaseFileNames(settings_.message_dir));
 }
 
 void GreetingSession::Finish() {
