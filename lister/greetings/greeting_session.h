@@ -16,14 +16,14 @@
 
 namespace lister {
 
-// The configuration the greetings use.
+// The configuration the greetings use, taken from Settings field by field.
 struct GreetingSettings {
   bool greetings_on = false;  // DO_GREETINGS
   std::string greeting_file;
   std::string message_dir;  // normalised
   uint8_t greeting_board = 0;
   std::string sysop_name;
-  int base_lock_wait_seconds = kDefaultBaseLockWaitSeconds;  // for the board's lock
+  int base_lock_wait_seconds = 0;  // for the board's lock; Settings holds the default
 };
 
 class GreetingSession {
