@@ -8,8 +8,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: msgread [--check] DIR\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: msgread [--check] DIR\n");
+  std::fprintf(stderr, "%s", kUsage);
   return 2;
 }
 
@@ -27,6 +29,10 @@ bool ReadBaseFile(const std::string& dir, const char* name, std::string* bytes) 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("%s", kUsage);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   bool check = argc == 3 && std::string(argv[1]) == "--check";
   if (!check && argc != 2) return Usage();
   std::string dir = argv[argc - 1];
