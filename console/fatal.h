@@ -39,6 +39,22 @@ std::string RuntimeErrorLine(std::string_view program, int error_number, std::st
 // which must stay one line each and do nothing to a terminal.
 std::string WithoutControlBytes(std::string_view text);
 
+// A step that the failure rule takes, after the runtime error line and before the program ends,
+// while the object lives: what a run must still do on its way out however it ends (the
+// greetings flush the message base they wrote). Steps run newest first, once per failure; a
+// failure inside one does not run them again. A step handles its own errors: it must not end
+// the run itself.
+class AtRunFailure {
+ public:
+  explicit AtRunFailure(std::function<void()> step);
+  ~AtRunFailure();
+  AtRunFailure(const AtRunFailure&) = delete;
+  AtRunFailure& operator=(const AtRunFailure&) = delete;
+
+ private:
+  std::function<void()> step_;
+};
+
 // Tests replace the exit with their own handler, which must not return (it throws, typically).
 // An empty function restores the real exit.
 using FailureHandler = std::function<void(int error_number, std::string_view location)>;

@@ -5,6 +5,7 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "lister/greetings/greeting_text.h"
+#include "lister/greetings/posting_guard.h"
 
 namespace lister {
 
@@ -32,16 +33,26 @@ void GreetingSession::Start() {
 
 void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
+  if (!base_written_) {
+    base_written_ = true;
+    flush_on_failure_.emplace(
+        [files = HudsonBaseFileNames(settings_.message_dir)] { FlushFilesOnTheWayOut(files); });
+  }
   PostResult result = PostGreeting(target_, known_headers_, display_name);
-  base_written_ = true;
   if (result.outcome == PostOutcome::kRefused) {
     SwitchOff(result.problem.value_or(Problem{"a greeting was refused", settings_.message_dir}));
   }
 }
 
-void GreetingSession::Finish() {
-  if (base_written_) FlushBase(settings_.message_dir);
+void GreetingSession::Flush() {
+  if (!base_written_) return;
+  flush_on_failure_.reset();
   base_written_ = false;
+  FlushFiles(HudsonBaseFileNames(settings_.message_dir));
+}
+
+void GreetingSession::Finish() {
+  Flush();
   // Also when a refused posting switched the greetings off on the way.
   if (work_file_made_) dos::OrFail(dos::EraseFile(kGreetingWorkFile), "erase", kGreetingWorkFile);
   work_file_made_ = false;

@@ -285,8 +285,8 @@ TEST(TalvirenRun, ARuntimeErrorIsRepeatedOnStandardErrorWithAHint) {
       {"a message base on a drive without its variable",
        board + "TOTAL_LIST=C:\\ALL\r\nDO_GREETINGS=Y\r\nGREETING_BOARD=1\r\n"
                "GREET_FILE=C:\\HI.TXT\r\nMESSAGE_PATH=D:\\RA\\MSGBASE\r\n",
-       false, 3, "Runtime error 3 at open D:\\RA\\MSGBASE\\msgtxt.bbs.\n",
-       "talviren: runtime error 3 (path not found) at open D:\\RA\\MSGBASE\\msgtxt.bbs: drive D: "
+       false, 3, "Runtime error 3 at open D:\\RA\\MSGBASE\\msginfo.bbs.\n",
+       "talviren: runtime error 3 (path not found) at open D:\\RA\\MSGBASE\\msginfo.bbs: drive D: "
        "is not mapped: set TALVIREN_DRIVE_D\n"},
       {"a listing in a missing directory", board + "TOTAL_LIST=C:\\NODIR\\ALL\r\n", false, 3,
        "Runtime error 3 at create C:\\NODIR\\ALL.ANS.\n",
