@@ -93,13 +93,7 @@ int FileLock::TryLock(std::string_view dos_name, int64_t offset, int64_t length,
 }
 
 bool FileLock::IsOn(std::string_view dos_name) const {
-  if (fd_ < 0) return false;
-  const MappedPath mapped = MapDosPath(dos_name, RealHost());
-  if (mapped.dos_error != 0) return false;
-  struct stat locked;
-  struct stat named;
-  if (::fstat(fd_, &locked) != 0 || ::stat(mapped.host_path.c_str(), &named) != 0) return false;
-  return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+  return fd_ >= 0 && IsFileNamed(fd_, dos_name);
 }
 
 void FileLock::Release() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,29 @@ std::string WithLastNameInCapitals(std::string host_path) {
 }
 
 bool NotThere(int host_error) { return host_error == ENOENT || host_error == ENOTDIR; }
+
+struct Identity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+// The identity of the open file (`path` empty) or of the file at `path`. Hosts without statx
+// answer through stat.
+bool IdentityOf(int fd, const std::string& path, Identity* out) {
+  struct statx info;
+  const int flags = path.empty() ? AT_EMPTY_PATH : 0;
+  if (::statx(path.empty() ? fd : AT_FDCWD, path.c_str(), flags, STATX_INO, &info) == 0 &&
+      (info.stx_mask & STATX_INO) != 0) {
+    *out = {uint64_t{info.stx_dev_major} << 32 | info.stx_dev_minor, info.stx_ino};
+    return true;
+  }
+  if (errno != ENOSYS && errno != EINVAL) return false;
+  struct stat fallback;
+  if ((path.empty() ? ::fstat(fd, &fallback) : ::stat(path.c_str(), &fallback)) != 0) return false;
+  *out = {static_cast<uint64_t>(fallback.st_dev), static_cast<uint64_t>(fallback.st_ino)};
+  return true;
+}
 
 }  // namespace
 
@@ -68,6 +92,32 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd) {
   if (*fd < 0) return DosErrorFromHost(errno);
   if (literal) RememberHostPath(*literal, mapped.host_path);
   return 0;
+}
+
+bool IsFileNamed(int fd, std::string_view dos_name) {
+  Identity open_file;
+  if (!IdentityOf(fd, "", &open_file)) return false;
+  Identity named;
+  // The same candidates, in the same order, as an open of the name.
+  const std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost());
+  if (literal) {
+    if (!literal->empty() && literal->front() == '/') {
+      if (const std::optional<std::string> remembered = RememberedHostPath(*literal)) {
+        if (IdentityOf(-1, *remembered, &named)) return named == open_file;
+        ForgetHostPath(*literal);
+      }
+    }
+    if (IdentityOf(-1, *literal, &named)) return named == open_file;
+    const std::string capitals = WithLastNameInCapitals(*literal);
+    if (capitals != *literal && IdentityOf(-1, capitals, &named)) {
+      RememberHostPath(*literal, capitals);
+      return named == open_file;
+    }
+  }
+  const MappedPath mapped = MapDosPath(dos_name, RealHost());
+  if (mapped.dos_error != 0 || !IdentityOf(-1, mapped.host_path, &named)) return false;
+  if (literal) RememberHostPath(*literal, mapped.host_path);
+  return named == open_file;
 }
 
 // Only the type and the size are asked for: a look that also reports the file's times makes

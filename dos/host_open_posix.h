@@ -14,6 +14,11 @@ namespace dos {
 // (remembered_paths.h), so that the next open of it is one system call.
 int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd);
 
+// Whether the open file `fd` is the file `dos_name` leads to now: the one at the host path
+// where the name opened before while that exists, else the one the lookup finds. Only the
+// files' identities are asked for; false when either cannot be looked at.
+bool IsFileNamed(int fd, std::string_view dos_name);
+
 struct HostFileFacts {
   bool regular = false;  // a regular file
   int64_t size = 0;
