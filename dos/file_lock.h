@@ -28,6 +28,10 @@ class FileLock {
   // Gives back both locks and closes the file; nothing when nothing is held.
   void Release();
   bool held() const { return fd_ >= 0; }
+  // Whether the file the lock is on is still the one `dos_name` leads to (the same device and
+  // inode): false when another program replaced the file under that name while this one
+  // waited, or nothing is held.
+  bool IsOn(std::string_view dos_name) const;
 
  private:
   int fd_ = -1;

@@ -91,6 +91,15 @@ void FileLock::Release() {
   ::close(std::exchange(fd_, -1));
 }
 
+bool FileLock::IsOn(std::string_view dos_name) const {
+  if (fd_ < 0) return false;
+  MappedPath mapped = MapDosPath(dos_name, RealHost());
+  if (mapped.dos_error != 0) return false;
+  struct stat locked, named;
+  if (::fstat(fd_, &locked) != 0 || ::stat(mapped.host_path.c_str(), &named) != 0) return false;
+  return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
 int SyncFile(std::string_view dos_name) {
   int fd = -1;
   if (int error = OpenRegular(dos_name, 0, &fd); error != 0) return error;

@@ -153,7 +153,8 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
   NormalizeText(settings.message_dir);
   GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
                              settings.greeting_board, settings.sysop_name,
-                             settings.base_lock_wait_seconds});
+                             settings.base_lock_wait_seconds, settings.ra_path,
+                             settings.greeting_area});
   greetings.Start();
   dos::OrFail(config.Close(), "close", config_name);
 
