@@ -53,8 +53,9 @@ void GreetingSession::Start() {
 
 void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
-  PostResult result = jam_ ? PostJamGreeting(jam_target_, jam_text_, known_jam_headers_, display_name)
-                           : PostGreeting(target_, known_headers_, display_name);
+  PostResult result =
+      jam_ ? PostJamGreeting(jam_target_, jam_text_, known_jam_headers_, display_name)
+           : PostGreeting(target_, known_headers_, display_name);
   base_written_ = true;
   if (result.outcome == PostOutcome::kRefused) {
     SwitchOff(result.problem.value_or(Problem{"a greeting was refused", settings_.message_dir}));

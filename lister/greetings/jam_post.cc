@@ -169,7 +169,8 @@ void CatchUp(dos::File& file, const formats::JamFixedHeader& fixed, uint64_t siz
 }
 
 std::vector<formats::JamIndexRecord> ReadIndex(dos::File& file, uint64_t size) {
-  const std::string bytes = ReadBytes(file, 0, size / formats::kJamIndexBytes * formats::kJamIndexBytes);
+  const std::string bytes =
+      ReadBytes(file, 0, size / formats::kJamIndexBytes * formats::kJamIndexBytes);
   std::vector<formats::JamIndexRecord> records;
   for (size_t at = 0; at < bytes.size(); at += formats::kJamIndexBytes) {
     records.push_back(formats::DecodeJamIndex(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
@@ -232,8 +233,8 @@ void RepairTail(OpenBase& base, formats::JamFixedHeader& fixed, KnownJamHeaders&
 }
 
 formats::JamMessageHeader BuildHeader(const JamTarget& target, const JamGreetingText& greeting,
-                                      std::string_view display_name, uint32_t now,
-                                      uint32_t number, uint32_t text_offset) {
+                                      std::string_view display_name, uint32_t now, uint32_t number,
+                                      uint32_t text_offset) {
   formats::JamMessageHeader header;
   header.msgid_crc = greeting.msgid.empty() ? formats::kJamNone : formats::JamCrc(greeting.msgid);
   header.date_written = now;
@@ -270,7 +271,8 @@ void WriteOrPutBack(OpenBase& base, dos::File& file, uint64_t position, std::str
   for (const auto& [one, size] : files) {
     put_back = one->Seek(static_cast<int64_t>(size)) == 0 && one->Truncate() == 0 && put_back;
   }
-  dos::FailAt(error, "write", put_back ? file.name() : file.name() + " (not put back: the next run mends it)");
+  dos::FailAt(error, "write",
+              put_back ? file.name() : file.name() + " (not put back: the next run mends it)");
 }
 
 void WriteMessage(OpenBase& base, const formats::JamMessageHeader& header,
@@ -374,8 +376,7 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   const uint64_t header_size = SizeOf(base.header);
   std::optional<formats::JamFixedHeader> fixed;
   if (header_size >= formats::kJamFixedHeaderBytes) {
-    fixed = formats::DecodeJamFixedHeader(
-        ReadBytes(base.header, 0, formats::kJamFixedHeaderBytes));
+    fixed = formats::DecodeJamFixedHeader(ReadBytes(base.header, 0, formats::kJamFixedHeaderBytes));
   }
   if (!fixed) {
     CloseAll(base);

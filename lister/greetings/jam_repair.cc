@@ -78,11 +78,13 @@ JamRepair PlanJamRepair(const JamTail& tail) {
   }
 
   // The counters: the last write of a posting.
-  const auto live = static_cast<uint32_t>(std::count_if(
-      tail.headers.begin(), tail.headers.begin() + static_cast<std::ptrdiff_t>(kept),
-      [](const JamHeaderSummary& header) { return !header.deleted; }));
+  const auto live = static_cast<uint32_t>(
+      std::count_if(tail.headers.begin(), tail.headers.begin() + static_cast<std::ptrdiff_t>(kept),
+                    [](const JamHeaderSummary& header) { return !header.deleted; }));
   const uint32_t active = tail.fixed.active_msgs;
-  if (active < live || (active > live && header_file_cut)) {
+  // Ahead of the headers is what a power loss leaves when the counters' write reached the disk
+  // and the message's did not: the count is set back, as it can only mean the live headers.
+  if (active != live) {
     formats::JamFixedHeader fixed = tail.fixed;
     fixed.active_msgs = live;
     fixed.mod_counter += active < live ? live - active : 1;

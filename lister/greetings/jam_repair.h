@@ -24,10 +24,10 @@ struct JamHeaderSummary {
 
 struct JamTail {
   formats::JamFixedHeader fixed;
-  uint64_t header_bytes = 0;  // the .JHR's size
-  uint64_t whole_end = 0;     // where the whole headers end; a torn one may follow
-  uint64_t text_bytes = 0;    // the .JDT's size
-  uint64_t index_bytes = 0;   // the .JDX's size
+  uint64_t header_bytes = 0;                   // the .JHR's size
+  uint64_t whole_end = 0;                      // where the whole headers end; a torn one may follow
+  uint64_t text_bytes = 0;                     // the .JDT's size
+  uint64_t index_bytes = 0;                    // the .JDX's size
   std::vector<JamHeaderSummary> headers;       // every whole header, in file order
   std::vector<formats::JamIndexRecord> index;  // every whole index record
 };
@@ -51,7 +51,7 @@ struct JamRepair {
 // trailing index records that name no header are cut (all ones is a number without a message
 // and stays); trailing headers without index records get them when their message numbers
 // follow on; ActiveMsgs behind the live headers is brought up to them (ModCounter raised by as
-// much), and ahead of them after this repair cut headers, set back. Anything else that
+// much), and ahead of them set back to them (ModCounter raised by one). Anything else that
 // disagrees is left as it stands; a cut that would take a header another index record names
 // is not made, and then nothing is.
 JamRepair PlanJamRepair(const JamTail& tail);

@@ -24,11 +24,11 @@ inline constexpr int kLongestBaseLockWaitSeconds = 3600;
 
 // At program start every text is empty, every number 0 (the lock wait 30) and every flag off.
 struct Settings {
-  std::string bbs_name;         // BBSNAME
-  std::string sysop_name;       // SYSOP_NAME
-  std::string greeting_file;    // GREET_FILE
-  std::string message_dir;      // MESSAGE_PATH
-  uint8_t greeting_board = 0;   // GREETING_BOARD
+  std::string bbs_name;        // BBSNAME
+  std::string sysop_name;      // SYSOP_NAME
+  std::string greeting_file;   // GREET_FILE
+  std::string message_dir;     // MESSAGE_PATH
+  uint8_t greeting_board = 0;  // GREETING_BOARD
   // GREETING_BOARD as the whole number it converts to: with RA_PATH set it names an area of
   // the board's MESSAGES.RA, and area numbers go past 255.
   int32_t greeting_area = 0;
