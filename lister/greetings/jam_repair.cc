@@ -10,13 +10,19 @@ std::string Plural(size_t count, const char* one, const char* more) {
   return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
-}  // namespace
-
-JamRepair PlanJamRepair(const JamTail& tail) {
+// The plan that leaves the files as they are.
+JamRepair Unchanged(const JamTail& tail) {
   JamRepair repair;
   repair.header_bytes = tail.header_bytes;
   repair.index_bytes = tail.index_bytes;
   repair.headers_kept = tail.headers.size();
+  return repair;
+}
+
+}  // namespace
+
+JamRepair PlanJamRepair(const JamTail& tail) {
+  JamRepair repair = Unchanged(tail);
 
   // The .JHR: a torn header after the whole ones, then whole trailing headers whose text the
   // .JDT does not hold (their text was to be written before them).
@@ -57,7 +63,7 @@ JamRepair PlanJamRepair(const JamTail& tail) {
   for (size_t k = 0; k < records; ++k) {
     const formats::JamIndexRecord& record = tail.index[k];
     if (record.empty()) continue;
-    if (header_file_cut && record.header_offset >= header_cut) return {};
+    if (header_file_cut && record.header_offset >= header_cut) return Unchanged(tail);
     if (const auto found = place_of.find(record.header_offset); found != place_of.end()) {
       last_named = std::max(last_named, found->second + 1);
     }
