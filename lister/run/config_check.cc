@@ -15,6 +15,7 @@
 #include "formats/hudson.h"
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
+#include "lister/run/area_check.h"
 #include "lister/run/problem_report.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
@@ -243,10 +244,23 @@ void CheckUserFile(Findings& findings, const Settings& settings) {
   findings.Ok("user file " + findings.Where(name) + ": " + std::to_string(users) + " users");
 }
 
+// With RA_PATH set, the area's rows; whether the greetings go to a Hudson board.
+bool CheckArea(Findings& findings, const Settings& settings) {
+  const AreaCheck area = CheckGreetingArea(
+      settings, [&findings](std::string_view dos_path) { return findings.Where(dos_path); });
+  for (const AreaCheckRow& row : area.rows) {
+    if (row.kind == AreaCheckRow::Kind::kValue) findings.Value(row.text);
+    if (row.kind == AreaCheckRow::Kind::kOk) findings.Ok(row.text);
+    if (row.kind == AreaCheckRow::Kind::kProblem) findings.Problem(row.text);
+  }
+  return area.hudson_board;
+}
+
 void CheckGreetings(Findings& findings, const Settings& settings) {
   if (!settings.greetings_on) return;
+  const bool hudson = settings.ra_path.empty() || CheckArea(findings, settings);
   const int board = settings.greeting_board;
-  if (board < kLowestBoard || board > kHighestBoard) {
+  if (settings.ra_path.empty() && (board < kLowestBoard || board > kHighestBoard)) {
     findings.Problem("greeting board " + std::to_string(board) + " is not a board of 1 to 200");
   }
   const auto [error, text] = ReadWhole(settings.greeting_file);
@@ -258,6 +272,7 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
     CheckLineEnds(findings, "greeting file", settings.greeting_file, text);
   }
 
+  if (!hudson) return;
   formats::HudsonBaseFiles base;
   bool all_there = true;
   for (const BaseFile& file : kBaseFiles) {
