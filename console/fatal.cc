@@ -1,8 +1,10 @@
 #include "console/fatal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 
@@ -14,7 +16,33 @@ FailureHandler& Handler() {
   return handler;
 }
 
+std::vector<const std::function<void()>*>& Steps() {
+  static std::vector<const std::function<void()>*> steps;
+  return steps;
+}
+
+// Runs the registered steps newest first; not again from a failure inside one of them.
+void TakeFailureSteps() {
+  static bool taking = false;
+  if (taking) return;
+  struct Taking {
+    Taking() { taking = true; }
+    ~Taking() { taking = false; }
+  } scope;
+  const std::vector<const std::function<void()>*> steps = Steps();
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) (**step)();
+}
+
 }  // namespace
+
+AtRunFailure::AtRunFailure(std::function<void()> step) : step_(std::move(step)) {
+  Steps().push_back(&step_);
+}
+
+AtRunFailure::~AtRunFailure() {
+  std::vector<const std::function<void()>*>& steps = Steps();
+  steps.erase(std::remove(steps.begin(), steps.end(), &step_), steps.end());
+}
 
 void FailRun(int error_number, std::string_view location) {
   if (CursorColumn() != 1) LineEnd();
@@ -22,6 +50,7 @@ void FailRun(int error_number, std::string_view location) {
   line.append(location);
   line.push_back('.');
   WriteLine(line);
+  TakeFailureSteps();
   if (Handler()) {
     Handler()(error_number, location);
     // A handler for tests must not return; if one does, the run still cannot go on.

@@ -24,6 +24,22 @@ inline constexpr int kErrorInvalidNumber = 106;
 // "open C:\RA\MSGHDR.BBS".
 [[noreturn]] void FailRun(int error_number, std::string_view location);
 
+// A step that the failure rule takes, after the runtime error line and before the program ends,
+// while the object lives: what a run must still do on its way out however it ends (the
+// greetings flush the message base they wrote). Steps run newest first, once per failure; a
+// failure inside one does not run them again. A step handles its own errors: it must not end
+// the run itself.
+class AtRunFailure {
+ public:
+  explicit AtRunFailure(std::function<void()> step);
+  ~AtRunFailure();
+  AtRunFailure(const AtRunFailure&) = delete;
+  AtRunFailure& operator=(const AtRunFailure&) = delete;
+
+ private:
+  std::function<void()> step_;
+};
+
 // Tests replace the exit with their own handler, which must not return (it throws, typically).
 // An empty function restores the real exit.
 using FailureHandler = std::function<void(int error_number, std::string_view location)>;

@@ -93,8 +93,10 @@ bool CanCreateIn(std::string_view dos_dir);
 // names must be in the same host file system (18 of the host becomes 5).
 [[nodiscard]] int RenameFile(std::string_view from, std::string_view to);
 
-// Tests simulate a full disk: after `bytes` more bytes have been stored by any File::Write,
-// writes store only what fits in the rest and return 101. A negative value removes the limit.
+// Tests simulate a full disk: after `bytes` more bytes of new space (past the end of a file)
+// have been stored by any write, writes store only what fits in the rest and return 101; bytes
+// that overwrite a file's own bytes always fit, as on a disk. A negative value removes the
+// limit.
 void SetWriteLimitForTesting(int64_t bytes);
 
 }  // namespace dos

@@ -25,13 +25,14 @@ class FileLock {
   // of the same file does not drop it. Returns a DOS error number when the file cannot be
   // opened (2, 3, 5), 0 otherwise.
   [[nodiscard]] int TryLock(std::string_view dos_name, int64_t offset, int64_t length, bool* taken);
+  // Whether the file the lock is on is still the one `dos_name` leads to (the same device and
+  // inode). False when nothing is held, or when the name now leads to another file or to none:
+  // a tool that writes the file anew and renames the new one into place while holding the lock
+  // leaves a waiter's lock on the replaced file, which nobody else looks at any more.
+  bool IsOn(std::string_view dos_name) const;
   // Gives back both locks and closes the file; nothing when nothing is held.
   void Release();
   bool held() const { return fd_ >= 0; }
-  // Whether the file the lock is on is still the one `dos_name` leads to (the same device and
-  // inode): false when another program replaced the file under that name while this one
-  // waited, or nothing is held.
-  bool IsOn(std::string_view dos_name) const;
 
  private:
   int fd_ = -1;

@@ -85,19 +85,20 @@ int FileLock::TryLock(std::string_view dos_name, int64_t offset, int64_t length,
   return 0;
 }
 
+bool FileLock::IsOn(std::string_view dos_name) const {
+  if (fd_ < 0) return false;
+  const MappedPath mapped = MapDosPath(dos_name, RealHost());
+  if (mapped.dos_error != 0) return false;
+  struct stat locked;
+  struct stat named;
+  if (::fstat(fd_, &locked) != 0 || ::stat(mapped.host_path.c_str(), &named) != 0) return false;
+  return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
 void FileLock::Release() {
   if (fd_ < 0) return;
   // Closing the descriptor ends both locks.
   ::close(std::exchange(fd_, -1));
-}
-
-bool FileLock::IsOn(std::string_view dos_name) const {
-  if (fd_ < 0) return false;
-  MappedPath mapped = MapDosPath(dos_name, RealHost());
-  if (mapped.dos_error != 0) return false;
-  struct stat locked, named;
-  if (::fstat(fd_, &locked) != 0 || ::stat(mapped.host_path.c_str(), &named) != 0) return false;
-  return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
 }
 
 int SyncFile(std::string_view dos_name) {

@@ -69,6 +69,24 @@ TEST_F(FileLockTest, HeldUntilReleasedWhateverElseOpensTheFile) {
   EXPECT_TRUE(taken);
 }
 
+// A file written anew and renamed over the locked one, or removed: the lock is no longer on
+// the file the name leads to.
+TEST_F(FileLockTest, IsOnTellsWhetherTheNameStillLeadsToTheLockedFile) {
+  FileLock lock;
+  EXPECT_FALSE(lock.IsOn("msginfo.bbs")) << "nothing held";
+  bool taken = false;
+  ASSERT_EQ(lock.TryLock("msginfo.bbs", 406, 2, &taken), 0);
+  ASSERT_TRUE(taken);
+  EXPECT_TRUE(lock.IsOn("MSGINFO.BBS"));
+  testutil::WriteFileBytes(dir_.Join("MSGINFO.NEW"), std::string(406, '\1'));
+  std::filesystem::rename(dir_.Join("MSGINFO.NEW"), dir_.Join("MSGINFO.BBS"));
+  EXPECT_FALSE(lock.IsOn("msginfo.bbs"));
+  ASSERT_EQ(lock.TryLock("msginfo.bbs", 406, 2, &taken), 0);
+  EXPECT_TRUE(lock.IsOn("msginfo.bbs"));
+  std::filesystem::remove(dir_.Join("MSGINFO.BBS"));
+  EXPECT_FALSE(lock.IsOn("msginfo.bbs"));
+}
+
 TEST_F(FileLockTest, FailuresCarryDosNumbersAndTouchMakesTheFile) {
   std::filesystem::create_directory(dir_.Join("adir"));
   FileLock lock;

@@ -172,8 +172,19 @@ int File::Store(const void* buffer, size_t size, int64_t position, size_t* done)
   if (fd_ < 0) return console::kErrorFileNotOpen;
   size_t allowed = size;
   int64_t& limit = WriteLimit();
-  if (limit >= 0)
-    allowed = static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(size)));
+  // The simulated full disk refuses new space only: bytes that overwrite the file's own bytes
+  // always fit.
+  size_t in_place = 0;
+  if (limit >= 0) {
+    struct stat info;
+    const off_t at = position < 0 ? ::lseek(fd_, 0, SEEK_CUR) : static_cast<off_t>(position);
+    if (at >= 0 && ::fstat(fd_, &info) == 0 && info.st_size > at) {
+      in_place =
+          static_cast<size_t>(std::min<int64_t>(info.st_size - at, static_cast<int64_t>(size)));
+    }
+    allowed = in_place +
+              static_cast<size_t>(std::min<int64_t>(limit, static_cast<int64_t>(size - in_place)));
+  }
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (*done < allowed) {
     ssize_t put = position < 0 ? ::write(fd_, bytes + *done, allowed - *done)
@@ -181,13 +192,13 @@ int File::Store(const void* buffer, size_t size, int64_t position, size_t* done)
                                           static_cast<off_t>(position) + static_cast<off_t>(*done));
     if (put < 0) {
       if (errno == EINTR) continue;
-      if (limit >= 0) limit -= static_cast<int64_t>(*done);
+      if (limit >= 0) limit -= static_cast<int64_t>(*done - std::min(*done, in_place));
       return LastHostError();
     }
     if (put == 0) break;
     *done += static_cast<size_t>(put);
   }
-  if (limit >= 0) limit -= static_cast<int64_t>(*done);
+  if (limit >= 0) limit -= static_cast<int64_t>(*done - std::min(*done, in_place));
   return *done < size ? console::kErrorDiskWrite : 0;
 }
 

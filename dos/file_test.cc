@@ -165,10 +165,14 @@ TEST(File, WriteLimitGivesAShortWriteWith101) {
   EXPECT_EQ(done, 3u);
   EXPECT_EQ(file.Write("X", 1, &done), 101);
   EXPECT_EQ(done, 0u);
+  // Overwriting needs no new space; only the part past the end is refused.
+  EXPECT_EQ(file.WriteAt(8, "ab", 2, &done), 0);
+  EXPECT_EQ(file.WriteAt(9, "cd", 2, &done), 101);
+  EXPECT_EQ(done, 1u);
   SetWriteLimitForTesting(-1);
   EXPECT_EQ(file.Write("Z", 1, &done), 0);
   ASSERT_EQ(file.Close(), 0);
-  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("full.bin")), "0123456789Z");
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("full.bin")), "01234567acZ");
 }
 
 // Makes a FIFO, a socket, a symlink to a device and a dangling symlink in `dir`, under the

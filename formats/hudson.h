@@ -5,6 +5,7 @@
 #define FORMATS_HUDSON_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,22 @@ inline constexpr char kHeaderFileName[] = "msghdr.bbs";
 inline constexpr char kIndexFileName[] = "msgidx.bbs";
 inline constexpr char kToIndexFileName[] = "msgtoidx.bbs";
 inline constexpr char kInfoFileName[] = "msginfo.bbs";
+
+// A name in capitals, as DOS lists it: the check's reports and the files the tools make.
+template <size_t N>
+constexpr std::array<char, N> InCapitals(const char (&name)[N]) {
+  std::array<char, N> capitals{};
+  for (size_t i = 0; i < N; ++i) {
+    capitals[i] =
+        name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+  }
+  return capitals;
+}
+inline constexpr auto kTextFileCapitals = InCapitals(kTextFileName);
+inline constexpr auto kHeaderFileCapitals = InCapitals(kHeaderFileName);
+inline constexpr auto kIndexFileCapitals = InCapitals(kIndexFileName);
+inline constexpr auto kToIndexFileCapitals = InCapitals(kToIndexFileName);
+inline constexpr auto kInfoFileCapitals = InCapitals(kInfoFileName);
 
 inline constexpr int kTextRecordBytes = 256;  // a counted string of 255
 inline constexpr int kTextRecordCapacity = 255;

@@ -1,5 +1,6 @@
 #include "formats/hudson_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -9,11 +10,11 @@
 namespace formats {
 namespace {
 
-constexpr char kTextName[] = "MSGTXT.BBS";
-constexpr char kHeaderName[] = "MSGHDR.BBS";
-constexpr char kIndexName[] = "MSGIDX.BBS";
-constexpr char kToIndexName[] = "MSGTOIDX.BBS";
-constexpr char kInfoName[] = "MSGINFO.BBS";
+constexpr const char* kTextName = kTextFileCapitals.data();
+constexpr const char* kHeaderName = kHeaderFileCapitals.data();
+constexpr const char* kIndexName = kIndexFileCapitals.data();
+constexpr const char* kToIndexName = kToIndexFileCapitals.data();
+constexpr const char* kInfoName = kInfoFileCapitals.data();
 
 const uint8_t* Bytes(const std::string& text, size_t offset) {
   return reinterpret_cast<const uint8_t*>(text.data()) + offset;
@@ -35,10 +36,14 @@ std::string Count(size_t records, const char* file, size_t headers) {
          std::to_string(headers) + " headers";
 }
 
+std::string Which(size_t i, const MessageHeader& header) {
+  return Numbered("header", i) + " (message " + std::to_string(header.number) + ")";
+}
+
 // Header `i` against its index and to-index records.
 std::optional<std::string> CheckMessage(const HudsonBaseFiles& files, size_t i,
                                         const MessageHeader& header, size_t text_records) {
-  std::string which = Numbered("header", i) + " (message " + std::to_string(header.number) + ")";
+  std::string which = Which(i, header);
   if (size_t{header.start_block} + header.block_count > text_records) {
     return which + ": text blocks " + std::to_string(header.start_block) + " + " +
            std::to_string(header.block_count) + " run past the " + std::to_string(text_records) +
@@ -59,6 +64,30 @@ std::optional<std::string> CheckMessage(const HudsonBaseFiles& files, size_t i,
     // Names are shown as stored: the reader turns the report into text it can show.
     return which + ": " + Numbered(kToIndexName, i) + " names \"" + to + "\", the header \"" +
            header.to + "\"";
+  }
+  return std::nullopt;
+}
+
+// Two headers whose text records overlap: a reader shows one message's text under the other.
+struct TextRun {
+  size_t start = 0, end = 0;  // records start..end-1
+  size_t header = 0;
+  uint16_t number = 0;
+};
+
+std::optional<std::string> SharedText(std::vector<TextRun> runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const TextRun& a, const TextRun& b) { return a.start < b.start; });
+  size_t furthest = 0;  // the run reaching furthest so far
+  for (size_t k = 1; k < runs.size(); ++k) {
+    if (runs[k].start < runs[furthest].end) {
+      const TextRun& a = runs[furthest];
+      const TextRun& b = runs[k];
+      return Numbered("header", a.header) + " (message " + std::to_string(a.number) + ") and " +
+             Numbered("header", b.header) + " (message " + std::to_string(b.number) +
+             ") share text records from " + std::to_string(b.start);
+    }
+    if (runs[k].end > runs[furthest].end) furthest = k;
   }
   return std::nullopt;
 }
@@ -87,14 +116,27 @@ std::optional<std::string> CheckHudsonBase(const HudsonBaseFiles& files) {
   std::array<size_t, kLastBoard + 1> board_counts{};
   size_t live = 0;
   uint16_t last_number = 0;
+  std::optional<uint16_t> last_live_number;
+  std::vector<TextRun> runs;
   for (size_t i = 0; i < headers; ++i) {
     const MessageHeader header = DecodeHeader(Bytes(files.headers, i * kHeaderBytes));
     if (auto fault = CheckMessage(files, i, header, text_records)) return fault;
+    if (header.block_count > 0) {
+      runs.push_back(
+          {header.start_block, size_t{header.start_block} + header.block_count, i, header.number});
+    }
     last_number = header.number;
     if (IsDeleted(header)) continue;
+    // The index marks deleted messages with this number: readers hide a live one that has it.
+    if (header.number == kDeletedNumber) {
+      return Which(i, header) + ": a live message numbered " + std::to_string(kDeletedNumber) +
+             ", the deleted mark";
+    }
     ++live;
+    last_live_number = header.number;
     if (BoardInRange(header.board)) ++board_counts[header.board];
   }
+  if (auto fault = SharedText(std::move(runs))) return fault;
 
   const InfoRecord info = DecodeInfo(Bytes(files.info, 0));
   if (info.total != live) {
@@ -109,7 +151,9 @@ std::optional<std::string> CheckHudsonBase(const HudsonBaseFiles& files) {
              std::to_string(board_counts[static_cast<size_t>(board)]);
     }
   }
-  if (headers > 0 && info.high != last_number) {
+  // Tools that delete the highest message lower the high number to the highest live one.
+  const bool lowered = last_live_number && info.high == *last_live_number;
+  if (headers > 0 && info.high != last_number && !lowered) {
     return std::string(kInfoName) + " gives the high message number " + std::to_string(info.high) +
            ", the last header " + std::to_string(last_number);
   }

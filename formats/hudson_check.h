@@ -13,11 +13,12 @@ struct HudsonBaseFiles {
 };
 
 // Why the base is not consistent, or std::nullopt when it is: whole records in every file;
-// every header's text inside MSGTXT.BBS; one index and one to-index record per header, in the
-// same order, that match its number and board and its to-name, or for a deleted message
-// (the deleted attribute) the number $FFFF and the name "* Deleted *"; MSGINFO.BBS one record
-// whose total and per-board counts are those of the messages not deleted and whose high
-// message number is the last header's.
+// every header's text inside MSGTXT.BBS, and no text record in two headers' text; one index
+// and one to-index record per header, in the same order, that match its number and board and
+// its to-name, or for a deleted message (the deleted attribute) the number $FFFF and the name
+// "* Deleted *"; no live message numbered $FFFF; MSGINFO.BBS one record whose total and
+// per-board counts are those of the messages not deleted and whose high message number is the
+// last header's, or the last live header's when every header after it is deleted.
 std::optional<std::string> CheckHudsonBase(const HudsonBaseFiles& files);
 
 }  // namespace formats

@@ -24,11 +24,12 @@ inline constexpr int kBoardCount = formats::kLastBoard;
 using formats::kAttributeLocal;
 using formats::kAttributePrivate;
 
-inline constexpr char kTextFileName[] = "MSGTXT.BBS";
-inline constexpr char kHeaderFileName[] = "MSGHDR.BBS";
-inline constexpr char kIndexFileName[] = "MSGIDX.BBS";
-inline constexpr char kToIndexFileName[] = "MSGTOIDX.BBS";
-inline constexpr char kInfoFileName[] = "MSGINFO.BBS";
+// The base's files as the tools name them on the host, in capitals.
+inline constexpr const char* kTextFileName = formats::kTextFileCapitals.data();
+inline constexpr const char* kHeaderFileName = formats::kHeaderFileCapitals.data();
+inline constexpr const char* kIndexFileName = formats::kIndexFileCapitals.data();
+inline constexpr const char* kToIndexFileName = formats::kToIndexFileCapitals.data();
+inline constexpr const char* kInfoFileName = formats::kInfoFileCapitals.data();
 
 using formats::MessageHeader;
 

@@ -85,6 +85,15 @@ TEST(HudsonBase, CheckNamesWhatIsInconsistent) {
        "counts 0 messages in board 7, the headers 1"},
       {"high number wrong", [](HudsonFiles& f) { SetU16(f.info, 2, 2); },
        "high message number 2, the last header 3"},
+      {"two headers share text", [](HudsonFiles& f) { SetU16(f.headers, 2 * kHeaderBytes + 8, 2); },
+       "header record 1 (message 2) and header record 2 (message 3) share text records from 2"},
+      {"a live message numbered 65535",
+       [](HudsonFiles& f) {
+         SetU16(f.headers, 2 * kHeaderBytes, 0xFFFF);
+         SetU16(f.index, 6, 0xFFFF);
+         SetU16(f.info, 2, 0xFFFF);
+       },
+       "header record 2 (message 65535): a live message numbered 65535"},
   };
   for (const Case& c : cases) {
     HudsonFiles files = ThreeMessages();
@@ -105,6 +114,15 @@ HudsonFiles WithSecondDeleted() {
   SetU16(files.info, 4, 2);
   SetU16(files.info, 6, 1);
   return files;
+}
+
+// Message 3, in board 7, deleted as well.
+void DeleteThird(HudsonFiles& f) {
+  f.headers[2 * kHeaderBytes + 24] |= 1;
+  SetU16(f.index, 6, 0xFFFF);
+  f.to_index.replace(2 * kToIndexBytes, 12, std::string("\x0b* Deleted *"));
+  SetU16(f.info, 4, 1);
+  SetU16(f.info, 4 + 2 * 7, 0);
 }
 
 TEST(HudsonBase, DeletedMessagesAreConsistentAndLeftOutOfTheCounts) {
@@ -128,6 +146,20 @@ TEST(HudsonBase, DeletedMessagesAreConsistentAndLeftOutOfTheCounts) {
        "counts 2 messages in board 1, the headers 1"},
       {"the mark without the attribute", [](HudsonFiles& f) { f.headers[kHeaderBytes + 24] &= ~1; },
        "MSGIDX.BBS record 1 holds message 65535"},
+      {"the last message deleted too and the high number lowered to the last live one",
+       [](HudsonFiles& f) {
+         DeleteThird(f);
+         SetU16(f.info, 2, 1);
+       },
+       nullptr},
+      {"the high number lowered to a deleted message",
+       [](HudsonFiles& f) {
+         DeleteThird(f);
+         SetU16(f.info, 2, 2);
+       },
+       "high message number 2, the last header 3"},
+      {"the high number lowered past a live message", [](HudsonFiles& f) { SetU16(f.info, 2, 1); },
+       "high message number 1, the last header 3"},
       {"index records out of order",
        [](HudsonFiles& f) {
          f.index = ThreeMessages().index;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ using formats::IndexRecord;
 using formats::InfoRecord;
 using formats::MessageHeader;
 
-// A base described by its records; the tail is taken from it the way the posting reads one.
+// A base described by its records, read the way the posting reads one.
 struct Base {
   int64_t text_records = 3;
   std::vector<MessageHeader> headers;
@@ -22,21 +23,33 @@ struct Base {
   InfoRecord info;
   int64_t partial_header_bytes = 0, partial_index_bytes = 0, partial_to_index_bytes = 0;
 
-  BaseTail Tail() const {
-    BaseTail tail;
-    tail.text_bytes = text_records * 256;
-    tail.header_bytes = static_cast<int64_t>(headers.size()) * 187 + partial_header_bytes;
-    tail.index_bytes = static_cast<int64_t>(indexes.size()) * 3 + partial_index_bytes;
-    tail.to_index_bytes = static_cast<int64_t>(to_names.size()) * 36 + partial_to_index_bytes;
-    tail.headers = LastTwo(headers);
-    tail.indexes = LastTwo(indexes);
-    tail.to_names = LastTwo(to_names);
-    tail.info = info;
-    return tail;
+  BaseRecords Records() const {
+    return {text_records * 256 + 100,
+            static_cast<int64_t>(headers.size()) * 187 + partial_header_bytes,
+            static_cast<int64_t>(indexes.size()) * 3 + partial_index_bytes,
+            static_cast<int64_t>(to_names.size()) * 36 + partial_to_index_bytes,
+            headers,
+            indexes,
+            to_names,
+            info};
   }
-  template <typename T>
-  static std::vector<T> LastTwo(const std::vector<T>& all) {
-    return {all.size() > 2 ? all.end() - 2 : all.begin(), all.end()};
+  BaseTail Tail() const {
+    const BaseRecords records = Records();
+    BaseTail tail{records.text_bytes,
+                  records.header_bytes,
+                  records.index_bytes,
+                  records.to_index_bytes,
+                  {},
+                  std::nullopt,
+                  std::nullopt,
+                  info};
+    for (size_t k = headers.size(); k-- > 0;) {
+      tail.headers.insert(tail.headers.begin(), headers[k]);
+      if (!formats::IsDeleted(headers[k]) || headers.back().number == info.high) break;
+    }
+    if (!indexes.empty()) tail.last_index = indexes.back();
+    if (!to_names.empty()) tail.last_to_name = to_names.back();
+    return tail;
   }
 };
 
@@ -50,255 +63,217 @@ MessageHeader Header(uint16_t number, uint16_t start_block, const std::string& t
   return header;
 }
 
-// Three whole messages, 10 to 12 in board 7, each one text record, all counted.
+// Three whole messages, 10 to 12 in board 7 and one more in board 3 at the start of the
+// counts' view, each one text record, all counted.
 Base ThreeMessages() {
   Base base;
   base.headers = {Header(10, 0, "Ann"), Header(11, 1, "Bob"), Header(12, 2, "Cy")};
-  base.indexes = {{10, 7}, {11, 7}, {12, 7}};
+  base.headers[0].board = 3;
+  base.indexes = {{10, 3}, {11, 7}, {12, 7}};
   base.to_names = {"Ann", "Bob", "Cy"};
   base.info.low = 10;
   base.info.high = 12;
   base.info.total = 3;
-  base.info.BoardCount(7) = 3;
+  base.info.BoardCount(3) = 1;
+  base.info.BoardCount(7) = 2;
   return base;
 }
 
-InfoRecord Counting(uint16_t high, uint16_t total) {
+// Messages 13 and 14 in board 7 as a run's two postings add them, with their text.
+Base WithTwoPostings() {
+  Base base = ThreeMessages();
+  base.text_records = 5;
+  base.headers.push_back(Header(13, 3, "Dee"));
+  base.headers.push_back(Header(14, 4, "Eve"));
+  base.indexes.insert(base.indexes.end(), {{13, 7}, {14, 7}});
+  base.to_names.insert(base.to_names.end(), {"Dee", "Eve"});
+  base.info.high = 14;
+  base.info.total = 5;
+  base.info.BoardCount(7) = 4;
+  return base;
+}
+
+InfoRecord Counting(uint16_t high, uint16_t in_board_7) {
   InfoRecord info = ThreeMessages().info;
   info.high = high;
-  info.total = total;
-  info.BoardCount(7) = total;
+  info.total = static_cast<uint16_t>(in_board_7 + 1);
+  info.BoardCount(7) = in_board_7;
   return info;
 }
 
-TEST(PlanTailRepair, MendsWhatAStoppedPostingLeavesAndNothingElse) {
+TEST(PlanTailRepair, MendsWhatAnyNumberOfPostingsLeaveAndNothingElse) {
   struct Case {
     const char* name;
-    std::function<void(Base&)> damage;
-    int64_t headers, indexes, to_names;  // whole records kept, before any are added
-    bool index_added, to_name_added;
-    std::optional<uint16_t> info_before_cuts_high, info_after_adds_high;
-    size_t lines;
+    std::function<Base()> make;
+    int64_t headers, indexes, to_names;  // after the cuts
+    size_t indexes_added, to_names_added;
+    std::optional<uint16_t> info_high;  // the information record written, by its high number
+    uint16_t info_in_board_7 = 0;
+    size_t lines = 0;
   };
-  const std::vector<Case> cases = {
-      {"consistent", [](Base&) {}, 3, 3, 3, false, false, {}, {}, 0},
-      {"a partial header",
-       [](Base& b) { b.partial_header_bytes = 100; },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       {},
-       1},
-      {"partial index and to-index records",
-       [](Base& b) {
+  const Case cases[] = {
+      {"whole", WithTwoPostings, 5, 5, 5, 0, 0, std::nullopt, 0, 0},
+      {"partial records of all three",
+       [] {
+         Base b = WithTwoPostings();
+         b.partial_header_bytes = 100;
          b.partial_index_bytes = 2;
          b.partial_to_index_bytes = 35;
+         return b;
        },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       {},
-       2},
-      {"the last header without its index records, not yet counted",
-       [](Base& b) {
-         b.indexes.pop_back();
-         b.to_names.pop_back();
-         b.info = Counting(11, 2);
+       5, 5, 5, 0, 0, std::nullopt, 0, 3},
+      {"two index and to-index records past the last header",
+       [] {
+         Base b = WithTwoPostings();
+         b.headers.resize(3);
+         b.info = ThreeMessages().info;
+         return b;
        },
-       3,
-       2,
-       2,
-       true,
-       true,
-       {},
-       12,
-       2},
-      {"the last header without its to-index record",
-       [](Base& b) {
-         b.to_names.pop_back();
-         b.info = Counting(11, 2);
+       3, 3, 3, 0, 0, std::nullopt, 0, 2},
+      {"index long, to-index short",
+       [] {
+         Base b = WithTwoPostings();
+         b.headers.resize(4);
+         b.to_names.resize(3);
+         b.info = Counting(13, 3);
+         return b;
        },
-       3,
-       3,
-       2,
-       false,
-       true,
-       {},
-       12,
-       2},
-      {"the last header without its records and its text",
-       [](Base& b) {
-         b.text_records = 2;
-         b.indexes.pop_back();
-         b.to_names.pop_back();
-         b.info = Counting(11, 2);
+       4, 4, 3, 0, 1, std::nullopt, 0, 2},
+      {"two headers without index records, MSGINFO.BBS two behind",
+       [] {
+         Base b = WithTwoPostings();
+         b.indexes.resize(3);
+         b.to_names.resize(4);
+         b.info = ThreeMessages().info;
+         return b;
        },
-       2,
-       2,
-       2,
-       false,
-       false,
-       {},
-       {},
-       1},
-      {"counted, but its text never reached the disk",
-       [](Base& b) { b.text_records = 2; },
-       2,
-       2,
-       2,
-       false,
-       false,
-       11,
-       {},
-       2},
-      {"MSGINFO.BBS not yet counting the last header",
-       [](Base& b) { b.info = Counting(11, 2); },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       12,
-       1},
-      {"an index record past the last header, counted",
-       [](Base& b) {
-         b.indexes.push_back({13, 7});
-         b.info = Counting(13, 4);
+       5, 3, 4, 2, 1, 14, 4, 4},
+      {"two headers whose text is missing, counted",
+       [] {
+         Base b = WithTwoPostings();
+         b.text_records = 3;
+         return b;
        },
-       3,
-       3,
-       3,
-       false,
-       false,
-       12,
-       {},
-       2},
-      {"a to-index record past the last header",
-       [](Base& b) { b.to_names.push_back("Di"); },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       {},
-       1},
-      // Not what a stopped posting leaves: posted to as it stands.
-      {"index two records short",
-       [](Base& b) { b.indexes.resize(1); },
-       3,
-       1,
-       3,
-       false,
-       false,
-       {},
-       {},
-       0},
-      {"the last index record names another message",
-       [](Base& b) { b.indexes.back().number = 99; },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       {},
-       0},
-      {"the records before the last one out of step",
-       [](Base& b) {
-         b.indexes[1].number = 98;
-         b.indexes.pop_back();
+       3, 3, 3, 0, 0, 12, 2, 4},
+      {"the second header's text missing, the first's whole",
+       [] {
+         Base b = WithTwoPostings();
+         b.text_records = 4;
+         b.indexes.resize(4);
+         b.to_names.resize(3);
+         b.info = Counting(13, 3);
+         return b;
        },
-       3,
-       2,
-       3,
-       false,
-       false,
-       {},
-       {},
-       0},
-      {"MSGINFO.BBS two messages behind",
-       [](Base& b) { b.info = Counting(10, 1); },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       {},
-       0},
-      {"MSGINFO.BBS ahead with nothing to show for it",
-       [](Base& b) { b.info = Counting(13, 4); },
-       3,
-       3,
-       3,
-       false,
-       false,
-       {},
-       {},
-       0},
+       4, 4, 3, 0, 1, std::nullopt, 0, 2},
+      {"MSGINFO.BBS two ahead",
+       [] {
+         Base b = ThreeMessages();
+         b.info = Counting(14, 4);
+         return b;
+       },
+       3, 3, 3, 0, 0, 12, 2, 2},
+      {"MSGINFO.BBS ahead, its counts not by the same messages",
+       [] {
+         Base b = ThreeMessages();
+         b.info = Counting(14, 3);
+         return b;
+       },
+       3, 3, 3, 0, 0, std::nullopt, 0, 0},
+      {"MSGINFO.BBS one behind, its counts already with the last message",
+       [] {
+         Base b = WithTwoPostings();
+         b.info.high = 13;
+         return b;
+       },
+       5, 5, 5, 0, 0, std::nullopt, 0, 0},
+      {"a header before the torn tail that does not match its index record",
+       [] {
+         Base b = WithTwoPostings();
+         b.indexes[2].number = 99;
+         b.indexes.resize(3);
+         b.partial_index_bytes = 1;
+         return b;
+       },
+       5, 3, 5, 0, 0, std::nullopt, 0, 1},
+      {"a torn header that does not match the index record it has",
+       [] {
+         Base b = WithTwoPostings();
+         b.text_records = 3;
+         b.to_names[4] = "Someone";
+         return b;
+       },
+       5, 5, 5, 0, 0, std::nullopt, 0, 0},
+      {"no header, index records of messages never written, counted",
+       [] {
+         Base b;
+         b.text_records = 0;
+         b.indexes = {{1, 7}, {2, 7}};
+         b.to_names = {"Ann"};
+         b.info.high = 2;
+         b.info.total = 2;
+         b.info.BoardCount(7) = 2;
+         return b;
+       },
+       0, 0, 0, 0, 0, 0, 0, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Base base = ThreeMessages();
-    c.damage(base);
-    const TailRepair repair = PlanTailRepair(base.Tail());
+    const Base base = c.make();
+    const TailRepair repair = PlanTailRepair(base.Records());
     EXPECT_EQ(repair.header_bytes, c.headers * 187);
     EXPECT_EQ(repair.index_bytes, c.indexes * 3);
     EXPECT_EQ(repair.to_index_bytes, c.to_names * 36);
-    EXPECT_EQ(repair.index_added.has_value(), c.index_added);
-    if (repair.index_added) {
-      EXPECT_EQ(repair.index_added->number, 12);
-      EXPECT_EQ(repair.index_added->board, 7);
-    }
-    EXPECT_EQ(repair.to_name_added.has_value(), c.to_name_added);
-    EXPECT_EQ(repair.to_name_added.value_or(""), c.to_name_added ? "Cy" : "");
-    ASSERT_EQ(repair.info_before_cuts.has_value(), c.info_before_cuts_high.has_value());
-    if (repair.info_before_cuts) {
-      EXPECT_EQ(repair.info_before_cuts->high, *c.info_before_cuts_high);
-      EXPECT_EQ(repair.info_before_cuts->total, *c.info_before_cuts_high - 9);
-      EXPECT_EQ(repair.info_before_cuts->BoardCount(7), *c.info_before_cuts_high - 9);
-      EXPECT_EQ(repair.info_before_cuts->low, 10);
-    }
-    ASSERT_EQ(repair.info_after_adds.has_value(), c.info_after_adds_high.has_value());
-    if (repair.info_after_adds) {
-      EXPECT_EQ(repair.info_after_adds->high, *c.info_after_adds_high);
-      EXPECT_EQ(repair.info_after_adds->total, 3);
-      EXPECT_EQ(repair.info_after_adds->BoardCount(7), 3);
+    EXPECT_EQ(repair.indexes_added.size(), c.indexes_added);
+    EXPECT_EQ(repair.to_names_added.size(), c.to_names_added);
+    ASSERT_EQ(repair.info.has_value(), c.info_high.has_value());
+    if (repair.info) {
+      EXPECT_EQ(repair.info->high, *c.info_high);
+      EXPECT_EQ(repair.info->BoardCount(7), c.info_in_board_7);
+      EXPECT_EQ(repair.info->BoardCount(3), c.headers > 0 ? 1 : 0);
+      EXPECT_EQ(repair.info->low, base.info.low);
+      EXPECT_EQ(repair.info_first, repair.info->total < base.info.total);
     }
     EXPECT_EQ(repair.done.size(), c.lines);
+    // Only the whole base gets by the quick look; the whole base is read for the others.
+    EXPECT_EQ(TailAgrees(base.Tail()), std::string(c.name) == "whole");
   }
 }
 
-TEST(PlanTailRepair, ADeletedLastMessageIsNotCountedAndItsMarksMatch) {
-  Base base = ThreeMessages();
-  base.headers.back().attributes = formats::kAttributeDeleted;
-  base.indexes.back().number = formats::kDeletedNumber;
-  base.to_names.back() = "* Deleted *";
-  base.info = Counting(11, 2);
-  const TailRepair repair = PlanTailRepair(base.Tail());
-  ASSERT_TRUE(repair.info_after_adds.has_value());
-  EXPECT_EQ(repair.info_after_adds->high, 12);
-  EXPECT_EQ(repair.info_after_adds->total, 2);
-  EXPECT_EQ(repair.info_after_adds->BoardCount(7), 2);
+TEST(PlanTailRepair, TheRecordsAddedAreThoseOfTheirHeaders) {
+  Base base = WithTwoPostings();
+  base.indexes.resize(3);
+  base.to_names.resize(3);
+  base.info = Counting(12, 2);
+  const TailRepair repair = PlanTailRepair(base.Records());
+  ASSERT_EQ(repair.indexes_added.size(), 2u);
+  EXPECT_EQ(repair.indexes_added[1].number, 14);
+  EXPECT_EQ(repair.indexes_added[1].board, 7);
+  EXPECT_EQ(repair.to_names_added, (std::vector<std::string>{"Dee", "Eve"}));
+  EXPECT_EQ(repair.done[0], "message 13, its index records completed");
+  EXPECT_EQ(repair.done[3], "msginfo.bbs, message 14 counted");
 }
 
-TEST(PlanTailRepair, AnEmptyHeaderFileLosesIndexRecordsOfNoMessage) {
-  Base base;
-  base.text_records = 0;
-  base.indexes = {{1, 7}};
-  base.to_names = {"Ann"};
-  const TailRepair repair = PlanTailRepair(base.Tail());
-  EXPECT_EQ(repair.index_bytes, 0);
-  EXPECT_EQ(repair.to_index_bytes, 0);
-  EXPECT_EQ(repair.done.size(), 2u);
+// A tool that deletes the highest message lowers the high number to the highest live one: no
+// repair, and the message posted next counts in after it.
+TEST(PlanTailRepair, AHighNumberLoweredAfterADeletionIsLeft) {
+  Base base = WithTwoPostings();
+  base.headers[4].attributes = formats::kAttributeDeleted;
+  base.indexes[4].number = formats::kDeletedNumber;
+  base.to_names[4] = "* Deleted *";
+  base.info = Counting(13, 3);
+  EXPECT_TRUE(TailAgrees(base.Tail()));
+  EXPECT_TRUE(PlanTailRepair(base.Records()).empty());
+
+  // The next posting's header, its records and text kept by a power loss, MSGINFO.BBS not.
+  base.text_records = 6;
+  base.headers.push_back(Header(15, 5, "Fay"));
+  base.indexes.push_back({15, 7});
+  base.to_names.push_back("Fay");
+  EXPECT_FALSE(TailAgrees(base.Tail()));
+  const TailRepair repair = PlanTailRepair(base.Records());
+  ASSERT_TRUE(repair.info.has_value());
+  EXPECT_EQ(repair.info->high, 15);
+  EXPECT_EQ(repair.info->total, 5);
 }
 
 }  // namespace

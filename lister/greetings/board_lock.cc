@@ -11,14 +11,16 @@
 namespace lister {
 namespace {
 
-constexpr const char* kInfoFile = formats::kInfoFileName;
-// The board's lock: the bytes just past the information record. One family of tools locks the
-// byte at 406, another the one at 407; the lock covers both.
-constexpr int64_t kLockOffset = formats::kInfoBytes;
-constexpr int64_t kLockLength = 2;
-constexpr int64_t kLockRetryMilliseconds = 100;
+// The Hudson board's lock: the bytes just past the information record. One family of tools
+// locks the byte at 406, another the one at 407; the lock covers both.
+constexpr int64_t kHudsonLockOffset = formats::kInfoBytes;
+constexpr int64_t kHudsonLockLength = 2;
 // The request to release the lock that some tools make by touching this file.
-constexpr char kUnlockRequestFile[] = "mbunlock.now";
+constexpr char kHudsonUnlockRequest[] = "mbunlock.now";
+
+constexpr int64_t kLockRetryMilliseconds = 100;
+// A file replaced again at once after each retake is tried this often before the next pause.
+constexpr int kRetakesPerTry = 8;
 
 constexpr int kNoticeColor = 11;
 
@@ -29,30 +31,49 @@ void WriteSeconds(int64_t milliseconds) {
   console::Write(seconds == 1 ? " second" : " seconds");
 }
 
+// One try: the lock taken and on the file the name leads to. A lock on a replaced file is
+// given back and taken again at once, on the file that replaced it. Returns the DOS error of
+// opening the lock file, 0 otherwise.
+int TryTake(const BaseLockPlace& place, dos::FileLock& lock, bool* taken) {
+  *taken = false;
+  for (int retake = 0; retake < kRetakesPerTry; ++retake) {
+    if (int error = lock.TryLock(place.lock_file, place.offset, place.length, taken); error != 0) {
+      return error;
+    }
+    if (!*taken) return 0;
+    if (lock.IsOn(place.lock_file)) return 0;
+    lock.Release();
+    *taken = false;
+  }
+  return 0;
+}
+
 // While another program holds the lock: says so, asks the holder to let go by touching the
 // request file (which goes again when this wait made it) and tries again every tenth of a
 // second until the lock is had or the wait has run out.
-void Wait(const std::string& message_dir, int64_t wait_milliseconds, dos::FileLock& lock,
-          bool* taken) {
-  const std::string info_name = message_dir + kInfoFile;
+int Wait(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock, bool* taken) {
   console::SetForeground(kNoticeColor);
   console::Write(">> Message Base is in use by another program: waiting up to ");
   WriteSeconds(wait_milliseconds);
   console::WriteLine("..");
-  const std::string request = message_dir + kUnlockRequestFile;
-  dos::File probe;
-  const bool request_was_there = probe.Open(request, dos::OpenMode::kRead) == 0;
-  if (request_was_there) static_cast<void>(probe.Close());
-  const bool requested = dos::TouchFile(request) == 0;
-
-  const int64_t start = dos::SteadyMilliseconds();
-  while (!*taken && dos::SteadyMilliseconds() - start < wait_milliseconds) {
-    dos::PauseMilliseconds(kLockRetryMilliseconds);
-    dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, taken), "open", info_name);
+  bool request_was_there = true;
+  bool requested = false;
+  if (!place.unlock_request.empty()) {
+    dos::File probe;
+    request_was_there = probe.Open(place.unlock_request, dos::OpenMode::kRead) == 0;
+    if (request_was_there) static_cast<void>(probe.Close());
+    requested = dos::TouchFile(place.unlock_request) == 0;
   }
-  if (requested && !request_was_there) static_cast<void>(dos::EraseFile(request));
-}
 
+  int error = 0;
+  const int64_t start = dos::SteadyMilliseconds();
+  while (error == 0 && !*taken && dos::SteadyMilliseconds() - start < wait_milliseconds) {
+    dos::PauseMilliseconds(kLockRetryMilliseconds);
+    error = TryTake(place, lock, taken);
+  }
+  if (requested && !request_was_there) static_cast<void>(dos::EraseFile(place.unlock_request));
+  return error;
+}
 void ReportNotHad(int64_t wait_milliseconds) {
   console::SetForeground(console::kErrorColor);
   console::Write("!! Message Base: in use by another program");
@@ -68,14 +89,21 @@ void ReportNotHad(int64_t wait_milliseconds) {
 
 }  // namespace
 
-bool TakeBoardLock(const std::string& message_dir, int64_t wait_milliseconds, dos::FileLock& lock) {
-  const std::string info_name = message_dir + kInfoFile;
-  bool taken = false;
-  dos::OrFail(lock.TryLock(info_name, kLockOffset, kLockLength, &taken), "open", info_name);
-  if (!taken && wait_milliseconds > 0) Wait(message_dir, wait_milliseconds, lock, &taken);
-  if (taken) return true;
+BaseLockPlace HudsonLockPlace(const std::string& message_dir) {
+  return {message_dir + formats::kInfoFileName, kHudsonLockOffset, kHudsonLockLength,
+          message_dir + kHudsonUnlockRequest};
+}
+
+int TakeBaseLock(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock,
+                 bool* taken) {
+  if (int error = TryTake(place, lock, taken); error != 0 || *taken) return error;
+  if (wait_milliseconds > 0) {
+    if (int error = Wait(place, wait_milliseconds, lock, taken); error != 0 || *taken) {
+      return error;
+    }
+  }
   ReportNotHad(wait_milliseconds);
-  return false;
+  return 0;
 }
 
 }  // namespace lister

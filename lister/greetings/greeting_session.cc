@@ -53,19 +53,35 @@ void GreetingSession::Start() {
 
 void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
+  if (!base_written_) {
+    base_written_ = true;
+    if (jam_) {
+      flush_on_failure_.emplace([base = jam_target_.base_path] { FlushJamBaseOnTheWayOut(base); });
+    } else {
+      flush_on_failure_.emplace([dir = settings_.message_dir] { FlushBaseOnTheWayOut(dir); });
+    }
+  }
   PostResult result =
       jam_ ? PostJamGreeting(jam_target_, jam_text_, known_jam_headers_, display_name)
            : PostGreeting(target_, known_headers_, display_name);
-  base_written_ = true;
   if (result.outcome == PostOutcome::kRefused) {
     SwitchOff(result.problem.value_or(Problem{"a greeting was refused", settings_.message_dir}));
   }
 }
 
-void GreetingSession::Finish() {
-  if (base_written_ && jam_) FlushJamBase(jam_target_.base_path);
-  if (base_written_ && !jam_) FlushBase(settings_.message_dir);
+void GreetingSession::Flush() {
+  if (!base_written_) return;
+  flush_on_failure_.reset();
   base_written_ = false;
+  if (jam_) {
+    FlushJamBase(jam_target_.base_path);
+  } else {
+    FlushBase(settings_.message_dir);
+  }
+}
+
+void GreetingSession::Finish() {
+  Flush();
   // Also when a refused posting switched the greetings off on the way.
   if (work_file_made_) dos::OrFail(dos::EraseFile(kGreetingWorkFile), "erase", kGreetingWorkFile);
   work_file_made_ = false;

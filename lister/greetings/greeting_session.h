@@ -4,10 +4,12 @@
 #define LISTER_GREETINGS_GREETING_SESSION_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/fatal.h"
 #include "lister/greetings/hudson_post.h"
 #include "lister/greetings/jam_post.h"
 #include "lister/settings/problem.h"
@@ -40,8 +42,11 @@ class GreetingSession {
   // Posts a greeting to `display_name` while greetings are on, unless the board holds one to
   // that name dated today; a refused posting switches them off for the rest of the run.
   void Greet(std::string_view display_name);
-  // Flushes the message base to the disk when this run posted to it, and erases the greeting
-  // work file when this run made it.
+  // Flushes the message base to the disk when this run posted to it since the last flush. The
+  // run calls it when the scan's last posting is done; until then a runtime error that ends the
+  // run flushes the base on the way out.
+  void Flush();
+  // Flush(), then erases the greeting work file when this run made it.
   void Finish();
 
   bool on() const { return on_; }
@@ -55,6 +60,7 @@ class GreetingSession {
   bool on_ = false;
   bool work_file_made_ = false;
   bool base_written_ = false;  // a posting got as far as the base's files
+  std::optional<console::AtRunFailure> flush_on_failure_;  // while base_written_
   PostingTarget target_;
   KnownHeaders known_headers_;
   bool jam_ = false;  // the greetings go to a JAM base

@@ -15,10 +15,12 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "dos/file_lock.h"
+#include "dos/signal_hold.h"
 #include "formats/hudson.h"
 #include "lister/greetings/base_repair.h"
 #include "lister/greetings/board_lock.h"
 #include "lister/greetings/greeting_text.h"
+#include "lister/greetings/posting_guard.h"
 
 namespace lister {
 namespace {
@@ -51,9 +53,9 @@ struct OpenBase {
 
 void ShowName(std::string_view text, std::string_view display_name);
 
-// Opens the six files in the order the posting has always used. A file that cannot be opened
-// ends the run under the failure rule, after the greeting's line, so that the screen names the
-// user whose greeting stopped the run as it did before the base was locked.
+// Opens the six files, once the board's lock is had, so that they are the files under the lock.
+// A file that cannot be opened ends the run under the failure rule, after the greeting's line,
+// so that the screen names the user whose greeting stopped the run.
 void OpenAll(OpenBase& base, const std::string& dir, std::string_view display_name) {
   const struct {
     dos::File* file;
@@ -122,18 +124,44 @@ void WriteInfo(OpenBase& base, const formats::InfoRecord& info) {
   if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
 }
 
-// The last two whole records (fewer when the file holds fewer) of a file of `count` records,
-// decoded.
+// Records `first` to `first + count - 1` of a file of `record_bytes` records, decoded.
 template <typename Record, typename Decode>
-std::vector<Record> LastRecords(dos::File& file, int64_t count, int record_bytes, Decode decode) {
-  const int64_t first = std::max<int64_t>(0, count - 2);
-  std::vector<uint8_t> bytes(static_cast<size_t>((count - first) * record_bytes));
+std::vector<Record> ReadRecords(dos::File& file, int64_t first, int64_t count, int record_bytes,
+                                Decode decode) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(count * record_bytes));
   if (!bytes.empty()) ReadExactly(file, first * record_bytes, bytes.data(), bytes.size());
   std::vector<Record> records;
+  records.reserve(static_cast<size_t>(count));
   for (size_t at = 0; at < bytes.size(); at += static_cast<size_t>(record_bytes)) {
     records.push_back(decode(bytes.data() + at));
   }
   return records;
+}
+
+std::vector<formats::MessageHeader> ReadHeaders(dos::File& file, int64_t first, int64_t count) {
+  return ReadRecords<formats::MessageHeader>(file, first, count, formats::kHeaderBytes,
+                                             formats::DecodeHeader);
+}
+
+// The last header, and when it is deleted and MSGINFO.BBS does not give its number, the
+// headers before it back to the last live one, read in blocks.
+std::vector<formats::MessageHeader> TrailingHeaders(dos::File& file, int64_t count,
+                                                    const formats::InfoRecord& info) {
+  if (count == 0) return {};
+  std::vector<formats::MessageHeader> headers = ReadHeaders(file, count - 1, 1);
+  if (!formats::IsDeleted(headers.back()) || headers.back().number == info.high) return headers;
+  int64_t first = count - 1;
+  while (first > 0) {
+    const int64_t take = std::min(kHeadersPerRead, first);
+    first -= take;
+    std::vector<formats::MessageHeader> block = ReadHeaders(file, first, take);
+    headers.insert(headers.begin(), block.begin(), block.end());
+    if (std::any_of(block.begin(), block.end(),
+                    [](const formats::MessageHeader& h) { return !formats::IsDeleted(h); })) {
+      break;
+    }
+  }
+  return headers;
 }
 
 BaseTail ReadTail(OpenBase& base, const formats::InfoRecord& info) {
@@ -142,17 +170,37 @@ BaseTail ReadTail(OpenBase& base, const formats::InfoRecord& info) {
   tail.header_bytes = SizeOf(base.header);
   tail.index_bytes = SizeOf(base.index);
   tail.to_index_bytes = SizeOf(base.to_index);
-  tail.headers =
-      LastRecords<formats::MessageHeader>(base.header, tail.header_bytes / formats::kHeaderBytes,
-                                          formats::kHeaderBytes, formats::DecodeHeader);
-  tail.indexes =
-      LastRecords<formats::IndexRecord>(base.index, tail.index_bytes / formats::kIndexBytes,
-                                        formats::kIndexBytes, formats::DecodeIndex);
-  tail.to_names =
-      LastRecords<std::string>(base.to_index, tail.to_index_bytes / formats::kToIndexBytes,
-                               formats::kToIndexBytes, formats::DecodeToIndex);
   tail.info = info;
+  tail.headers = TrailingHeaders(base.header, tail.header_bytes / formats::kHeaderBytes, info);
+  if (const int64_t count = tail.index_bytes / formats::kIndexBytes; count > 0) {
+    tail.last_index = ReadRecords<formats::IndexRecord>(base.index, count - 1, 1,
+                                                        formats::kIndexBytes, formats::DecodeIndex)
+                          .back();
+  }
+  if (const int64_t count = tail.to_index_bytes / formats::kToIndexBytes; count > 0) {
+    tail.last_to_name = ReadRecords<std::string>(base.to_index, count - 1, 1,
+                                                 formats::kToIndexBytes, formats::DecodeToIndex)
+                            .back();
+  }
   return tail;
+}
+
+// Every whole record of the record files: for a tail that disagrees, which is rare.
+BaseRecords ReadRecordsWhole(OpenBase& base, const BaseTail& tail) {
+  BaseRecords records;
+  records.text_bytes = tail.text_bytes;
+  records.header_bytes = tail.header_bytes;
+  records.index_bytes = tail.index_bytes;
+  records.to_index_bytes = tail.to_index_bytes;
+  records.info = tail.info;
+  records.headers = ReadHeaders(base.header, 0, tail.header_bytes / formats::kHeaderBytes);
+  records.indexes =
+      ReadRecords<formats::IndexRecord>(base.index, 0, tail.index_bytes / formats::kIndexBytes,
+                                        formats::kIndexBytes, formats::DecodeIndex);
+  records.to_names =
+      ReadRecords<std::string>(base.to_index, 0, tail.to_index_bytes / formats::kToIndexBytes,
+                               formats::kToIndexBytes, formats::DecodeToIndex);
+  return records;
 }
 
 void ShowRepaired(const std::vector<std::string>& done) {
@@ -165,33 +213,36 @@ void ShowRepaired(const std::vector<std::string>& done) {
   console::SetForeground(kNoticeColor);
 }
 
-// Mends the tail in the order a posting writes, so that a stop during the repair leaves a
-// state the next repair recognises. Returns the information record as it now stands.
+template <typename Record, typename Encode>
+void AppendRecords(dos::File& file, int64_t at, const std::vector<Record>& records,
+                   int record_bytes, Encode encode) {
+  if (records.empty()) return;
+  std::vector<uint8_t> bytes(records.size() * static_cast<size_t>(record_bytes));
+  for (size_t i = 0; i < records.size(); ++i) {
+    encode(records[i], bytes.data() + i * static_cast<size_t>(record_bytes));
+  }
+  WriteExactly(file, at, bytes.data(), bytes.size());
+}
+
+// Mends the base in the order the plan gives, so that a stop during the repair leaves a state
+// the next repair recognises; the stop signals wait for its last write. Returns the information
+// record as it now stands.
 formats::InfoRecord RepairTail(OpenBase& base, formats::InfoRecord info) {
   const BaseTail tail = ReadTail(base, info);
-  const TailRepair repair = PlanTailRepair(tail);
+  if (TailAgrees(tail)) return info;
+  const TailRepair repair = PlanTailRepair(ReadRecordsWhole(base, tail));
   if (repair.empty()) return info;
-  if (repair.info_before_cuts) {
-    info = *repair.info_before_cuts;
-    WriteInfo(base, info);
-  }
+  const dos::StopSignalHold hold;
+  if (repair.info && repair.info_first) WriteInfo(base, *repair.info);
   if (repair.to_index_bytes < tail.to_index_bytes) CutAt(base.to_index, repair.to_index_bytes);
   if (repair.index_bytes < tail.index_bytes) CutAt(base.index, repair.index_bytes);
   if (repair.header_bytes < tail.header_bytes) CutAt(base.header, repair.header_bytes);
-  if (repair.index_added) {
-    std::array<uint8_t, formats::kIndexBytes> bytes{};
-    formats::EncodeIndex(*repair.index_added, bytes.data());
-    WriteExactly(base.index, repair.index_bytes, bytes.data(), bytes.size());
-  }
-  if (repair.to_name_added) {
-    std::array<uint8_t, formats::kToIndexBytes> bytes{};
-    formats::EncodeToIndex(*repair.to_name_added, bytes.data());
-    WriteExactly(base.to_index, repair.to_index_bytes, bytes.data(), bytes.size());
-  }
-  if (repair.info_after_adds) {
-    info = *repair.info_after_adds;
-    WriteInfo(base, info);
-  }
+  AppendRecords(base.index, repair.index_bytes, repair.indexes_added, formats::kIndexBytes,
+                formats::EncodeIndex);
+  AppendRecords(base.to_index, repair.to_index_bytes, repair.to_names_added, formats::kToIndexBytes,
+                [](const std::string& name, uint8_t* at) { formats::EncodeToIndex(name, at); });
+  if (repair.info && !repair.info_first) WriteInfo(base, *repair.info);
+  if (repair.info) info = *repair.info;
   ShowRepaired(repair.done);
   return info;
 }
@@ -313,23 +364,16 @@ void ReportBoardOutOfRange(int board) {
 }
 
 // Copies the greeting records to the text file from `start_block` on, one record per write.
-// A copy that stores less than it was given (a full disk) cuts the text file back to its size
-// before the copy and ends the run: nothing else of the base has been written then.
-void CopyText(OpenBase& base, int64_t start_block) {
-  const int64_t size_before = SizeOf(base.text);
+void CopyText(OpenBase& base, PostingGuard& guard, int64_t start_block) {
   std::array<uint8_t, formats::kTextRecordBytes> chunk{};
   int64_t position = start_block * formats::kTextRecordBytes;
   int64_t read_at = 0;
   for (;;) {
     size_t got = 0;
-    dos::OrFail(base.work.ReadAt(read_at, chunk.data(), chunk.size(), &got), "read",
-                kGreetingWorkFile);
+    guard.OrFail(base.work.ReadAt(read_at, chunk.data(), chunk.size(), &got), "read",
+                 kGreetingWorkFile);
     if (got == 0) break;
-    size_t stored = 0;
-    if (int error = base.text.WriteAt(position, chunk.data(), got, &stored); error != 0) {
-      CutAt(base.text, size_before);
-      dos::OrFail(error, "write", base.text.name());
-    }
+    guard.Write(base.text, position, chunk.data(), got);
     read_at += static_cast<int64_t>(got);
     position += static_cast<int64_t>(got);
   }
@@ -352,23 +396,43 @@ formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& 
 }
 
 // The records of the message in the order that lets a stop anywhere be mended: text, header,
-// index, to-index, all in the files before the information record counts the message.
+// index, to-index, all in the files before the information record counts the message. The
+// writes are one step: a stop signal waits for the last of them, and a write the disk refuses
+// puts the base back as it was before the posting.
 void WriteMessage(OpenBase& base, const Placement& place, const formats::MessageHeader& header,
                   formats::InfoRecord info) {
-  CopyText(base, place.start_block);
+  PostingGuard guard;
+  const struct {
+    dos::File* file;
+    int64_t write_from;
+  } appended[] = {
+      {&base.text, place.start_block * formats::kTextRecordBytes},
+      {&base.header, place.header_at},
+      {&base.index, place.index_at},
+      {&base.to_index, place.to_index_at},
+  };
+  for (const auto& one : appended) {
+    dos::OrFail(guard.Appends(*one.file, one.write_from), "read", one.file->name());
+  }
+  dos::OrFail(guard.Rewrites(base.info, 0, formats::kInfoBytes), "read", base.info.name());
+
+  CopyText(base, guard, place.start_block);
   HeaderBytes header_bytes{};
   formats::EncodeHeader(header, header_bytes.data());
-  WriteExactly(base.header, place.header_at, header_bytes.data(), header_bytes.size());
+  guard.Write(base.header, place.header_at, header_bytes.data(), header_bytes.size());
   std::array<uint8_t, formats::kIndexBytes> index{};
   formats::EncodeIndex({header.number, header.board}, index.data());
-  WriteExactly(base.index, place.index_at, index.data(), index.size());
+  guard.Write(base.index, place.index_at, index.data(), index.size());
   std::array<uint8_t, formats::kToIndexBytes> to_index{};
   formats::EncodeToIndex(header.to, to_index.data());
-  WriteExactly(base.to_index, place.to_index_at, to_index.data(), to_index.size());
+  guard.Write(base.to_index, place.to_index_at, to_index.data(), to_index.size());
   info.high = header.number;
   ++info.BoardCount(header.board);
   ++info.total;
-  WriteInfo(base, info);
+  InfoBytes info_bytes{};
+  formats::EncodeInfo(info, info_bytes.data());
+  guard.Write(base.info, 0, info_bytes.data(), info_bytes.size());
+  if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
 }
 
 void ShowName(std::string_view text, std::string_view display_name) {
@@ -392,16 +456,23 @@ std::optional<Problem> CheckGreetingBoard(int board) {
 
 PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                         std::string_view display_name) {
-  // Opening reads nothing, so it may come before the lock; what is read and written comes after.
-  OpenBase base;
-  OpenAll(base, target.message_dir, display_name);
+  // The lock comes first and the files after it, so that the files read and written are the
+  // ones under the lock, also when another program replaced them while this run waited.
+  const BaseLockPlace lock_place = HudsonLockPlace(target.message_dir);
   dos::FileLock lock;
-  if (!TakeBoardLock(target.message_dir, target.lock_wait_milliseconds, lock)) {
-    CloseAll(base);
+  bool taken = false;
+  if (int error = TakeBaseLock(lock_place, target.lock_wait_milliseconds, lock, &taken);
+      error != 0) {
+    ShowName(">> Writing Birthday Greeting to: ", display_name);
+    dos::OrFail(error, "open", lock_place.lock_file);
+  }
+  if (!taken) {
     return {PostOutcome::kRefused,
             Problem{"the message base stayed locked by another program; no greetings were posted",
-                    target.message_dir + kInfoFile}};
+                    lock_place.lock_file}};
   }
+  OpenBase base;
+  OpenAll(base, target.message_dir, display_name);
 
   formats::InfoRecord info = RepairTail(base, ReadInfo(base));
   CatchUp(base, known);
@@ -432,11 +503,31 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   return {};
 }
 
-void FlushBase(const std::string& message_dir) {
+namespace {
+
+// Text first and the information record last, so that the disk never holds a count of records
+// it does not hold. Returns the first error and the file it came from.
+int SyncBase(const std::string& message_dir, std::string* failed_name) {
   for (const char* file : {kTextFile, kHeaderFile, kIndexFile, kToIndexFile, kInfoFile}) {
     const std::string name = message_dir + file;
-    dos::OrFail(dos::SyncFile(name), "sync", name);
+    if (int error = dos::SyncFile(name); error != 0) {
+      *failed_name = name;
+      return error;
+    }
   }
+  return 0;
+}
+
+}  // namespace
+
+void FlushBase(const std::string& message_dir) {
+  std::string failed_name;
+  dos::OrFail(SyncBase(message_dir, &failed_name), "sync", failed_name);
+}
+
+void FlushBaseOnTheWayOut(const std::string& message_dir) {
+  std::string ignored;
+  static_cast<void>(SyncBase(message_dir, &ignored));
 }
 
 }  // namespace lister

@@ -70,10 +70,13 @@ struct PostResult {
                                       std::string_view display_name);
 
 // Flushes the five files of the base in `message_dir` to the disk, text first and the
-// information record last. The greetings do it once, after the run's last posting: a flush per
-// posting would cost more than the rest of the run, and the repair of a torn tail covers what a
-// power loss leaves at the ends of the files.
+// information record last; a file that cannot be flushed ends the run under the failure rule.
+// The greetings do it once, after the run's last posting: a flush per posting would cost more
+// than the rest of the run, and the repair covers what a power loss leaves of the postings.
 void FlushBase(const std::string& message_dir);
+// The same on the way out of a run that is ending already (a runtime error): errors are left,
+// the run ends with its own.
+void FlushBaseOnTheWayOut(const std::string& message_dir);
 
 }  // namespace lister
 

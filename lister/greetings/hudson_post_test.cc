@@ -1,6 +1,10 @@
 #include "lister/greetings/hudson_post.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -387,34 +391,6 @@ TEST_F(HudsonPostTest, NoSixteenBitFieldWraps) {
   }
 }
 
-TEST_F(HudsonPostTest, ShortCopyCutsTheTextBackAndEndsWithError101) {
-  PrepareGreeting(2);
-  struct Case {
-    const char* name;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"whole records", TextRecords(2)},
-      // The partial record's bytes have been overwritten by then; only its size comes back.
-      {"a partial trailing record", TextRecords(2) + std::string(10, 'p')},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    MakeBase({{2, 0, 2, 7, "A"}}, c.text, {1, 2, 1, {{7, 1}}});
-    auto before = Snapshot();
-    dos::SetWriteLimitForTesting(300);
-    EXPECT_EQ(NumberOfFailedPost("Ann"), 101);
-    dos::SetWriteLimitForTesting(-1);
-    const std::string text = Read("msgtxt.bbs");
-    EXPECT_EQ(text.size(), c.text.size());
-    EXPECT_EQ(text.substr(0, 512), c.text.substr(0, 512));
-    before.erase("msgtxt.bbs");
-    auto after = Snapshot();
-    after.erase("msgtxt.bbs");
-    EXPECT_EQ(after, before);
-  }
-}
-
 TEST_F(HudsonPostTest, MissingBaseFileEndsWithError2AfterTheGreetingsLineBeforeAnythingIsWritten) {
   PrepareGreeting(1);
   for (const char* missing : kBaseFiles) {
@@ -468,57 +444,96 @@ class PostingStopTest : public HudsonPostTest {
   }
 };
 
-// A posting that stops at any byte it writes, by a full disk or by the end of the process (a
-// write that fails at byte N leaves what a kill at that byte leaves), is mended by the next
-// posting: the old messages stay as they were, the base is consistent and Ann has exactly one
-// greeting. The information record is rewritten in place with one write, which needs no new
-// space and which a stop does not tear: the stops run up to its start.
-TEST_F(PostingStopTest, AStopAtEveryByteOfAPostingIsMendedByTheNext) {
+// A write the disk refuses at any byte of a posting, whole (a full disk) or short, ends the run
+// with 101 and leaves the base byte for byte as it was, a partial text record at the end of
+// MSGTXT.BBS included; a posting with room afterwards greets Ann once.
+TEST_F(PostingStopTest, ARefusedWriteAtAnyByteLeavesTheBaseAsItWas) {
   PrepareGreeting(2);
-  MakeOldBase();
-  const auto before = Snapshot();
-  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
-  const auto posted = Snapshot();
-  const int64_t bytes_before_info = 2 * 256 + 187 + 3 + 36;
-
-  for (int64_t limit = 0; limit <= bytes_before_info; ++limit) {
-    SCOPED_TRACE("stopped after byte " + std::to_string(limit));
-    Restore(before);
-    dos::SetClockForTesting(dos::DateTime{1994, 3, 9, 7, 3});
-    known_ = KnownHeaders{};
-    console::StartTestConsole();
-    dos::SetWriteLimitForTesting(limit);
-    auto stop = testutil::CatchRunFailure([&] { static_cast<void>(Post("Ann")); });
-    dos::SetWriteLimitForTesting(-1);
-    ASSERT_TRUE(stop.has_value());
-    ASSERT_EQ(stop->error_number, 101);
-    // What was written is what a whole posting writes, in its order, up to the stop; a text
-    // cut short is cut back.
-    const auto stopped = Snapshot();
-    int64_t left = limit < 512 ? 0 : limit;
-    for (const char* name : {"msgtxt.bbs", "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs"}) {
-      const size_t old_size = before.at(name).size();
-      const int64_t added = static_cast<int64_t>(posted.at(name).size() - old_size);
-      const int64_t written = std::min(left, added);
-      EXPECT_EQ(stopped.at(name), posted.at(name).substr(0, old_size + written)) << name;
-      left -= written;
+  for (const bool partial_text : {false, true}) {
+    MakeOldBase();
+    if (partial_text) Write("msgtxt.bbs", TextRecords(3) + std::string(10, 'p'));
+    const auto before = Snapshot();
+    // New space the posting takes: the partial record's bytes are overwritten in place.
+    const int64_t appended = 2 * 256 + 187 + 3 + 36 - (partial_text ? 10 : 0);
+    for (int64_t limit = 0; limit < appended; ++limit) {
+      SCOPED_TRACE((partial_text ? "partial text, refused after byte " : "refused after byte ") +
+                   std::to_string(limit));
+      Restore(before);
+      known_ = KnownHeaders{};
+      console::StartTestConsole();
+      dos::SetWriteLimitForTesting(limit);
+      auto stop = testutil::CatchRunFailure([&] { static_cast<void>(Post("Ann")); });
+      dos::SetWriteLimitForTesting(-1);
+      ASSERT_TRUE(stop.has_value());
+      EXPECT_EQ(stop->error_number, 101);
+      EXPECT_EQ(stop->location.rfind("write BASE\\msg", 0), 0u) << stop->location;
+      ASSERT_EQ(Snapshot(), before);
     }
-    EXPECT_EQ(stopped.at("msginfo.bbs"), before.at("msginfo.bbs"));
-    // Past the text, every record written is in place but for the last one.
-    const bool header_whole =
-        stopped.at("msghdr.bbs").size() >= before.at("msghdr.bbs").size() + 187;
-    const bool torn = stopped.at("msghdr.bbs") != before.at("msghdr.bbs");
-
     known_ = KnownHeaders{};
     console::StartTestConsole();
-    const PostOutcome next = Post("Ann").outcome;
-    EXPECT_EQ(next, header_whole ? PostOutcome::kAlreadyGreeted : PostOutcome::kPosted);
-    EXPECT_EQ(ScreenShows("!! Message Base: repaired "), torn);
+    EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+    EXPECT_FALSE(ScreenShows("repaired"));
     EXPECT_EQ(Check(), std::nullopt);
     EXPECT_EQ(GreetingsTo("Ann"), 1);
-    for (const auto& [name, bytes] : before) {
-      if (name != "msginfo.bbs") {
-        EXPECT_EQ(Read(name).substr(0, bytes.size()), bytes) << name;
+  }
+}
+
+// A power loss during a run of 1, 2 or 3 greetings, with the base flushed only at the run's
+// end: each record file keeps any whole number of the run's records (after one greeting, also
+// that and part of the next; the fuzz target sweeps byte prefixes of longer runs), and
+// MSGINFO.BBS any state it had from before the run to after its last posting, in any mix. The
+// next run leaves a base that passes the check, every message from before as it was, and every
+// user born today with exactly one greeting.
+TEST_F(PostingStopTest, WhatAPowerLossLeavesOfARunOfGreetingsIsMendedByTheNextRun) {
+  PrepareGreeting(1);
+  const std::vector<std::string> users = {"Ann", "Bob", "Cid"};
+  const struct {
+    const char* name;
+    int64_t record_bytes;
+  } files[] = {{"msgtxt.bbs", 256}, {"msghdr.bbs", 187}, {"msgidx.bbs", 3}, {"msgtoidx.bbs", 36}};
+  for (int greetings = 1; greetings <= 3; ++greetings) {
+    MakeOldBase();
+    const auto before = Snapshot();
+    std::vector<std::string> infos = {before.at("msginfo.bbs")};
+    known_ = KnownHeaders{};
+    for (int u = 0; u < greetings; ++u) {
+      ASSERT_EQ(Post(users[u]).outcome, PostOutcome::kPosted);
+      infos.push_back(Read("msginfo.bbs"));
+    }
+    const auto posted = Snapshot();
+    // Each file's states: k whole records of the run, or k and half of the next.
+    const bool partial = greetings == 1;
+    const int states = partial ? 2 * greetings + 1 : greetings + 1;
+    const int combinations = states * states * states * states;
+    for (int combination = 0; combination < combinations; ++combination) {
+      for (size_t info = 0; info < infos.size(); ++info) {
+        std::map<std::string, std::string> kept = before;
+        std::string state;
+        int rest = combination;
+        for (const auto& file : files) {
+          const int choice = rest % states;
+          rest /= states;
+          const int64_t bytes =
+              partial ? choice / 2 * file.record_bytes + choice % 2 * file.record_bytes / 2
+                      : choice * file.record_bytes;
+          kept[file.name] = posted.at(file.name).substr(0, before.at(file.name).size() + bytes);
+          state += std::string(file.name) + " +" + std::to_string(bytes) + ", ";
+        }
+        kept["msginfo.bbs"] = infos[info];
+        SCOPED_TRACE(std::to_string(greetings) + " greetings, " + state + "msginfo.bbs state " +
+                     std::to_string(info));
+        Restore(kept);
+        known_ = KnownHeaders{};
+        console::StartTestConsole();
+        for (int u = 0; u < greetings; ++u)
+          ASSERT_NE(Post(users[u]).outcome, PostOutcome::kRefused);
+        ASSERT_EQ(Check(), std::nullopt);
+        for (const auto& [name, bytes] : before) {
+          if (name != "msginfo.bbs") {
+            ASSERT_EQ(Read(name).substr(0, bytes.size()), bytes) << name;
+          }
+        }
+        for (int u = 0; u < greetings; ++u) ASSERT_EQ(GreetingsTo(users[u]), 1) << users[u];
       }
     }
   }
@@ -558,6 +573,61 @@ TEST_F(PostingStopTest, ALockHeldPastTheWaitPostsNothing) {
   ASSERT_TRUE(other.ready());
   EXPECT_EQ(Post("Ann").outcome, PostOutcome::kRefused);
   EXPECT_EQ(console::ScreenRowTrimmed(1), "!! Message Base: in use by another program!");
+}
+
+// A tool that packs the base as such tools do: it holds the board's lock while it writes every
+// file anew beside the old one and renames the new one into place, then lets go. The posting
+// that waited meanwhile goes into the new files.
+TEST_F(PostingStopTest, ABaseWrittenAnewWhileTheRunWaitsGetsTheGreeting) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  const auto old_base = Snapshot();
+  MakeBase({{1, 0, 1, 7, "Packed Reader"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
+  const auto new_base = Snapshot();
+  Restore(old_base);
+  target_.lock_wait_milliseconds = 10000;
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t packer = fork();
+  if (packer == 0) {
+    const int fd = open(dir_.Join("base/msginfo.bbs").c_str(), O_RDWR);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 406;
+    range.l_len = 1;
+    if (fd < 0 || fcntl(fd, F_SETLKW, &range) != 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    if (write(ready[1], "y", 1) != 1) _exit(1);
+    usleep(300 * 1000);
+    // MSGINFO.BBS last: once it is in place, the new base is whole.
+    for (const char* name :
+         {"msgtxt.bbs", "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs", "msginfo.bbs"}) {
+      const std::string& bytes = new_base.at(name);
+      const std::string fresh = dir_.Join(std::string("base/") + name + ".new");
+      const int out = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || write(out, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        _exit(1);
+      close(out);
+      if (rename(fresh.c_str(), dir_.Join(std::string("base/") + name).c_str()) != 0) _exit(1);
+    }
+    usleep(100 * 1000);
+    _exit(0);
+  }
+  close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  const PostOutcome outcome = Post("Ann").outcome;
+  int status = -1;
+  waitpid(packer, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(outcome, PostOutcome::kPosted);
+  EXPECT_EQ(GreetingsTo("Ann"), 1);
+  EXPECT_EQ(Check(), std::nullopt);
+  EXPECT_EQ(Read("msghdr.bbs").substr(0, 187), new_base.at("msghdr.bbs"));
+  EXPECT_EQ(GetU16(Read("msghdr.bbs"), 187), 2) << "numbered after the new base's last message";
 }
 
 TEST_F(PostingStopTest, ALockLetGoWithinTheWaitIsTakenAndThePostingGoesOn) {

@@ -13,12 +13,13 @@
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "dos/file_lock.h"
-#include "dos/held_signals.h"
 #include "dos/new_file.h"
+#include "dos/signal_hold.h"
 #include "formats/hudson.h"
 #include "formats/jam.h"
+#include "lister/greetings/board_lock.h"
 #include "lister/greetings/greeting_text.h"
-#include "lister/greetings/jam_lock.h"
+#include "lister/greetings/posting_guard.h"
 
 namespace lister {
 namespace {
@@ -30,6 +31,9 @@ constexpr std::string_view kMsgIdLine = "\x01MSGID: ";
 // Offsets and fields are 32 bits: no file may grow past this.
 constexpr uint64_t kLargestFileBytes = uint64_t{1} << 32;
 constexpr uint64_t kLargestNumber = 0xFFFFFFFF;
+// The lock the format names: the first byte of the .JHR.
+constexpr int64_t kLockOffset = 0;
+constexpr int64_t kLockLength = 1;
 // ModCounter and ActiveMsgs lie side by side in the fixed header: one write puts both.
 constexpr int64_t kCountersOffset = 8;
 constexpr size_t kCountersBytes = 8;
@@ -207,7 +211,7 @@ void RepairTail(OpenBase& base, formats::JamFixedHeader& fixed, KnownJamHeaders&
   tail.index = ReadIndex(base.index, tail.index_bytes);
   const JamRepair repair = PlanJamRepair(tail);
   if (repair.empty()) return;
-  const dos::HeldSignals held;
+  const dos::StopSignalHold hold;
   if (repair.index_bytes < tail.index_bytes) CutAt(base.index, repair.index_bytes);
   if (repair.header_bytes < tail.header_bytes) CutAt(base.header, repair.header_bytes);
   uint64_t index_end = repair.index_bytes;
@@ -258,35 +262,31 @@ struct SizesBefore {
   uint64_t header = 0, text = 0, index = 0;
 };
 
-// A write of the posting: when it fails, each file goes back to its size before the posting
-// (the fixed header was not yet written) and the run ends under the failure rule.
-void WriteOrPutBack(OpenBase& base, dos::File& file, uint64_t position, std::string_view bytes,
-                    const SizesBefore& before) {
-  size_t done = 0;
-  const int error = file.WriteAt(static_cast<int64_t>(position), bytes.data(), bytes.size(), &done);
-  if (error == 0) return;
-  bool put_back = true;
-  const std::pair<dos::File*, uint64_t> files[] = {
-      {&base.text, before.text}, {&base.header, before.header}, {&base.index, before.index}};
-  for (const auto& [one, size] : files) {
-    put_back = one->Seek(static_cast<int64_t>(size)) == 0 && one->Truncate() == 0 && put_back;
-  }
-  dos::FailAt(error, "write",
-              put_back ? file.name() : file.name() + " (not put back: the next run mends it)");
-}
-
+// The message in the order that lets a stop anywhere be mended: text, header, index record, and
+// last the counters that count it. A refused write puts every file back as it was.
 void WriteMessage(OpenBase& base, const formats::JamMessageHeader& header,
                   const JamGreetingText& greeting, formats::JamFixedHeader fixed,
                   const SizesBefore& before) {
-  const dos::HeldSignals held;
-  WriteOrPutBack(base, base.text, before.text, greeting.text, before);
+  PostingGuard guard;
+  const auto header_at = static_cast<int64_t>(before.header);
+  dos::OrFail(guard.Appends(base.text, static_cast<int64_t>(before.text)), "read",
+              base.text.name());
+  dos::OrFail(guard.Appends(base.header, header_at), "read", base.header.name());
+  dos::OrFail(guard.Appends(base.index, static_cast<int64_t>(before.index)), "read",
+              base.index.name());
+  dos::OrFail(guard.Rewrites(base.header, kCountersOffset, kCountersBytes), "read",
+              base.header.name());
+  guard.Write(base.text, static_cast<int64_t>(before.text), greeting.text.data(),
+              greeting.text.size());
+  const std::string header_bytes = formats::EncodeJamHeader(header);
+  guard.Write(base.header, header_at, header_bytes.data(), header_bytes.size());
   const uint32_t receiver_crc = formats::JamCrc(header.Subfield(formats::kSubfieldReceiverName));
-  WriteOrPutBack(base, base.header, before.header, formats::EncodeJamHeader(header), before);
-  WriteOrPutBack(base, base.index, before.index,
-                 EncodedIndex({receiver_crc, static_cast<uint32_t>(before.header)}), before);
+  const std::string index = EncodedIndex({receiver_crc, static_cast<uint32_t>(before.header)});
+  guard.Write(base.index, static_cast<int64_t>(before.index), index.data(), index.size());
   ++fixed.active_msgs;
   ++fixed.mod_counter;
-  WriteOrPutBack(base, base.header, kCountersOffset, EncodedCounters(fixed), before);
+  const std::string counters = EncodedCounters(fixed);
+  guard.Write(base.header, kCountersOffset, counters.data(), counters.size());
 }
 
 // Why the message does not fit the base's 32-bit fields, or empty.
@@ -365,8 +365,17 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
     return Refused(reason, missing.front());
   }
 
+  // The lock comes first and the files after it, so that the files read and written are the
+  // ones under the lock, also when another program replaced them while this run waited.
+  const BaseLockPlace lock_place{names.header, kLockOffset, kLockLength, ""};
   dos::FileLock lock;
-  if (!TakeJamLock(names.header, target.lock_wait_milliseconds, lock)) {
+  bool taken = false;
+  if (int error = TakeBaseLock(lock_place, target.lock_wait_milliseconds, lock, &taken);
+      error != 0) {
+    ShowName(">> Writing Birthday Greeting to: ", display_name);
+    dos::OrFail(error, "open", names.header);
+  }
+  if (!taken) {
     return {PostOutcome::kRefused,
             Problem{"the message base stayed locked by another program; no greetings were posted",
                     names.header}};
@@ -424,11 +433,31 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   return {};
 }
 
-void FlushJamBase(const std::string& base_path) {
+namespace {
+
+// Flushes text, headers and index in that order; the DOS error of the first that fails, with
+// its name in `*failed_name`.
+int SyncJamBase(const std::string& base_path, std::string* failed_name) {
   const BaseNames names(base_path);
   for (const std::string* name : {&names.text, &names.header, &names.index}) {
-    dos::OrFail(dos::SyncFile(*name), "sync", *name);
+    if (const int error = dos::SyncFile(*name); error != 0) {
+      *failed_name = *name;
+      return error;
+    }
   }
+  return 0;
+}
+
+}  // namespace
+
+void FlushJamBase(const std::string& base_path) {
+  std::string failed_name;
+  dos::OrFail(SyncJamBase(base_path, &failed_name), "sync", failed_name);
+}
+
+void FlushJamBaseOnTheWayOut(const std::string& base_path) {
+  std::string ignored;
+  static_cast<void>(SyncJamBase(base_path, &ignored));
 }
 
 }  // namespace lister

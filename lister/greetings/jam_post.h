@@ -65,13 +65,18 @@ struct KnownJamHeaders {
 // subfields (.JHR), the index record (.JDX), and last ActiveMsgs and ModCounter in one write in
 // the fixed header. The .JLR is never written. A message number past ffffffffH or a file that
 // would pass 4 GiB is refused with a report. Signals that end the run wait until the writes are
-// done. A write that fails puts each file back to its size before the posting and then ends the
+// done. A write that fails puts each file back as it was before the posting and then ends the
 // run under the failure rule; every other file failure ends it at once.
 [[nodiscard]] PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greeting,
                                          KnownJamHeaders& known, std::string_view display_name);
 
-// Flushes the three files the postings write to the disk: text, headers, index.
+// Flushes the three files the postings write to the disk: text, headers, index; a file that
+// cannot be flushed ends the run under the failure rule. The greetings do it once, when the
+// run's postings are done.
 void FlushJamBase(const std::string& base_path);
+// The same on the way out of a run that is ending already (a runtime error): errors are left,
+// the run ends with its own.
+void FlushJamBaseOnTheWayOut(const std::string& base_path);
 
 }  // namespace lister
 

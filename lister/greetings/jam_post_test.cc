@@ -260,8 +260,8 @@ TEST_F(JamPostTest, ARefusedWriteAtAnyBytePutsTheBaseBack) {
   const int64_t subfields = 5 * 8 + 3 + 24 + 9 + 10 + 16;
   const int64_t posting_bytes =
       static_cast<int64_t>(greeting_.text.size()) + 76 + subfields + 8 + 8;
-  // Up to where the counters' write begins: it rewrites eight bytes in place, which needs no
-  // new space and is not torn by a full disk, and a write limit would tear it artificially.
+  // Every byte of new space the posting needs; the counters' write rewrites eight bytes in
+  // place and needs none.
   for (int64_t limit = 0; limit < posting_bytes - 8; ++limit) {
     SCOPED_TRACE(limit);
     known_ = {};

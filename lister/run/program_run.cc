@@ -160,6 +160,7 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
 
   const ScanResult scan = ScanUserFile(
       settings, [&greetings](std::string_view display_name) { greetings.Greet(display_name); });
+  greetings.Flush();
   if (scan.user_file_read) GenerateListings(settings);
   console::ShowClosingBox(VersionLine(), false, kClosingBoxTop);
   greetings.Finish();

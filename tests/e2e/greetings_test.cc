@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -389,3 +390,89 @@ TEST(Greetings, ALockHeldByAnotherProgramIsWaitedFor) {
 }
 
 }  // namespace
+
+// SIGTERM at each of the five writes of each of two postings (strace delivers it as the write
+// starts): the posting goes on to its last write, then the run ends by the signal as a SIGTERM
+// ends it; the base passes the check and the next run finds nothing to repair.
+TEST(Greetings, ASigtermDuringAPostingTakesEffectAfterItsLastWrite) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  const int writes_per_posting = 5;
+  for (int write = 1; write <= 2 * writes_per_posting; ++write) {
+    SCOPED_TRACE("SIGTERM at write " + std::to_string(write));
+    Board board;
+    const Today before = Now();
+    board.Make(before, "");
+    std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null"};
+    for (const char* name :
+         {"msgtxt.bbs", "msghdr.bbs", "msgidx.bbs", "msgtoidx.bbs", "msginfo.bbs"}) {
+      argv.insert(argv.end(), {"-P", board.Path(std::string("board/") + name)});
+    }
+    argv.insert(argv.end(), {"-e", "trace=pwrite64", "-e",
+                             "inject=pwrite64:signal=SIGTERM:when=" + std::to_string(write),
+                             testutil::BuildDir() + "/lister/run/talviren"});
+    const testutil::ProgramResult stopped = testutil::RunProgram(argv, board.dir.path());
+    if (!SameDay(before, Now())) GTEST_SKIP() << "the run crossed midnight";
+    EXPECT_EQ(stopped.signal, SIGTERM) << stopped.output;
+    EXPECT_EQ(stopped.exit_status, -1);
+    const std::map<std::string, int> greeted = board.Greeted();
+    EXPECT_EQ(greeted.size(), write <= writes_per_posting ? 1u : 2u);
+    const testutil::ProgramResult check = board.Check();
+    EXPECT_EQ(check.exit_status, 0) << check.output;
+
+    const testutil::ProgramResult next = board.Run();
+    EXPECT_EQ(next.exit_status, 0) << next.output;
+    EXPECT_EQ(next.output.find("repaired"), std::string::npos) << next.output;
+    EXPECT_EQ(board.Greeted(),
+              (std::map<std::string, int>{{"Alice Today", 1}, {"Carol Today", 1}}));
+  }
+}
+
+// The base is flushed once the scan's last posting is done, before the listings, text first
+// and the information record last; and also when the listings then end the run with a runtime
+// error.
+TEST(Greetings, TheBaseIsFlushedBeforeTheListingsAndOnARuntimeError) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  const struct {
+    const char* name;
+    const char* config_extra;
+    int exit_status;
+  } cases[] = {
+      {"a run that ends normally", "", 0},
+      {"a listing that cannot be made", "TOTAL_LIST=nodir\\ALLBDAY\r\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board board;
+    board.Make(Now(), c.config_extra);
+    const std::string log = board.Path("strace.log");
+    const testutil::ProgramResult run =
+        testutil::RunProgram({"/usr/bin/strace", "-qq", "-o", log, "-e", "trace=openat,fdatasync",
+                              testutil::BuildDir() + "/lister/run/talviren"},
+                             board.dir.path());
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.output;
+    // The files flushed, in order: each fdatasync comes right after the open of its file.
+    std::vector<std::string> flushed;
+    std::string last_opened;
+    size_t first_listing = std::string::npos, line_number = 0, last_flush = 0;
+    std::istringstream lines(ReadFileBytes(log));
+    for (std::string line; std::getline(lines, line); ++line_number) {
+      const size_t quote = line.find('"');
+      if (line.rfind("openat(", 0) == 0 && quote != std::string::npos) {
+        last_opened = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+        if (last_opened.find("ALLBDAY") != std::string::npos &&
+            first_listing == std::string::npos) {
+          first_listing = line_number;
+        }
+      }
+      if (line.rfind("fdatasync(", 0) == 0) {
+        flushed.push_back(fs::path(last_opened).filename().string());
+        last_flush = line_number;
+      }
+    }
+    EXPECT_EQ(flushed, (std::vector<std::string>{"msgtxt.bbs", "msghdr.bbs", "msgidx.bbs",
+                                                 "msgtoidx.bbs", "msginfo.bbs"}));
+    if (c.exit_status == 0) {
+      EXPECT_LT(last_flush, first_listing);
+    }
+  }
+}

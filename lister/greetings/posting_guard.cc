@@ -1,0 +1,75 @@
+#include "lister/greetings/posting_guard.h"
+
+#include <string>
+#include <utility>
+
+#include "console/fatal.h"
+
+namespace lister {
+namespace {
+
+// Reads `size` bytes at `position` into `bytes`; fewer is a read past the end (100).
+int ReadBack(dos::File& file, int64_t position, size_t size, std::string& bytes) {
+  bytes.assign(size, '\0');
+  size_t done = 0;
+  if (int error = file.ReadAt(position, bytes.data(), size, &done); error != 0) return error;
+  return done < size ? console::kErrorReadPastEnd : 0;
+}
+
+// Puts one file back; false when the host refused.
+bool PutBack(const auto& saved) {
+  size_t done = 0;
+  if (!saved.bytes.empty() &&
+      saved.file->WriteAt(saved.position, saved.bytes.data(), saved.bytes.size(), &done) != 0) {
+    return false;
+  }
+  if (saved.cut_to < 0) return true;
+  return saved.file->Seek(saved.cut_to) == 0 && saved.file->Truncate() == 0;
+}
+
+}  // namespace
+
+int PostingGuard::Appends(dos::File& file, int64_t write_from) {
+  int64_t size = 0;
+  if (int error = file.Size(&size); error != 0) return error;
+  Saved saved{&file, write_from, {}, size};
+  if (write_from < size) {
+    if (int error = ReadBack(file, write_from, static_cast<size_t>(size - write_from), saved.bytes);
+        error != 0) {
+      return error;
+    }
+  }
+  saved_.push_back(std::move(saved));
+  return 0;
+}
+
+int PostingGuard::Rewrites(dos::File& file, int64_t position, size_t size) {
+  Saved saved{&file, position, {}, -1};
+  if (int error = ReadBack(file, position, size, saved.bytes); error != 0) return error;
+  saved_.push_back(std::move(saved));
+  return 0;
+}
+
+void PostingGuard::Write(dos::File& file, int64_t position, const void* bytes, size_t size) {
+  size_t done = 0;
+  if (int error = file.WriteAt(position, bytes, size, &done); error != 0) {
+    PutBackAndFail(error, "write " + file.name());
+  }
+}
+
+void PostingGuard::OrFail(int error, std::string_view operation, std::string_view dos_name) {
+  if (error == 0) return;
+  std::string location(operation);
+  location.append(" ").append(dos_name);
+  PutBackAndFail(error, std::move(location));
+}
+
+void PostingGuard::PutBackAndFail(int error, std::string location) {
+  for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
+    if (!PutBack(*saved)) location += ", " + saved->file->name() + " not put back";
+  }
+  saved_.clear();
+  console::FailRun(error, location);
+}
+
+}  // namespace lister

@@ -1,0 +1,60 @@
+// One posting into a shared message base as one step: the stop signals wait until its last
+// write, and a write that the disk refuses puts every file the posting wrote back as it was
+// before the run ends. For any set of base files: the posting names each file it writes.
+#ifndef LISTER_GREETINGS_POSTING_GUARD_H_
+#define LISTER_GREETINGS_POSTING_GUARD_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/file.h"
+#include "dos/signal_hold.h"
+
+namespace lister {
+
+// Made after the base is locked and its files are open, before the posting's first write; it
+// ends after the last one. Meanwhile SIGINT, SIGTERM, SIGHUP and SIGQUIT wait (they take effect
+// when the guard ends). Use one guard per posting; the files must stay open while it lives.
+class PostingGuard {
+ public:
+  PostingGuard() = default;
+  PostingGuard(const PostingGuard&) = delete;
+  PostingGuard& operator=(const PostingGuard&) = delete;
+
+  // The posting appends to `file`, writing from `write_from` on: at most a partial record
+  // before the file's end, which the posting overwrites. A refusal writes those bytes back and
+  // cuts the file to its size now. Returns the DOS error of reading them (nothing noted then).
+  [[nodiscard]] int Appends(dos::File& file, int64_t write_from);
+  // The posting rewrites `size` bytes of `file` at `position` in place (a fixed header, an
+  // information record): a refusal writes the bytes that stand there now back. Returns the DOS
+  // error of reading them.
+  [[nodiscard]] int Rewrites(dos::File& file, int64_t position, size_t size);
+
+  // Writes all of `bytes` at `position`. When the write fails or stores fewer bytes (a full
+  // disk: 101), every file named above is put back, the last named first, and the run ends
+  // under the failure rule with the write's error at "write NAME"; a file that could not be
+  // put back is named after it: "write NAME, OTHER not put back".
+  void Write(dos::File& file, int64_t position, const void* bytes, size_t size);
+  // The same ending for another failure inside the posting (`error` not 0), e.g. reading the
+  // text that is being copied: "OPERATION NAME".
+  void OrFail(int error, std::string_view operation, std::string_view dos_name);
+
+ private:
+  struct Saved {
+    dos::File* file = nullptr;
+    int64_t position = 0;  // where the saved bytes go back
+    std::string bytes;     // what stood there
+    int64_t cut_to = -1;   // the size it is cut back to; -1 for a rewrite in place
+  };
+  [[noreturn]] void PutBackAndFail(int error, std::string location);
+
+  dos::StopSignalHold hold_;
+  std::vector<Saved> saved_;
+};
+
+}  // namespace lister
+
+#endif  // LISTER_GREETINGS_POSTING_GUARD_H_
