@@ -57,7 +57,7 @@ AreaSearch FindGreetingArea(std::string ra_path, int64_t number) {
     case formats::AreaLookup::kOlderLayout:
       return {std::nullopt, "is of an older layout (VersionID " + Hex4(version) + ")", config_name};
     case formats::AreaLookup::kNotWhole:
-      return {std::nullopt, "is not whole (its size is no multiple of 224)", areas_name};
+      return {std::nullopt, "is not whole (no multiple of 224 bytes)", areas_name};
     case formats::AreaLookup::kNotThere:
       break;
   }

@@ -65,7 +65,7 @@ TEST_F(GreetingAreaTest, EachFaultNamesItsFileOnTheConsole) {
        "!! Message Areas: RA\\CONFIG.RA is of an older layout (VersionID 0120H)!"},
       {"no MESSAGES.RA", 0x0200, false, "", "!! Message Areas: RA\\MESSAGES.RA cannot be read!"},
       {"not whole", 0x0200, true, "x",
-       "!! Message Areas: RA\\MESSAGES.RA is not whole (its size is no multiple of 224)!"},
+       "!! Message Areas: RA\\MESSAGES.RA is not whole (no multiple of 224 bytes)!"},
       {"no such area", 0x0200, true, "",
        "!! Message Areas: RA\\MESSAGES.RA holds no message area 9!"},
   };

@@ -25,7 +25,7 @@ void GreetingSession::Start() {
     jam_ = choice.area->jam;
     jam_target_.base_path = choice.area->jam_base;
     // A Hudson area is the board of its number.
-    board = static_cast<int>(std::clamp<int64_t>(choice.area->number, -1, 256));
+    board = static_cast<int>(choice.area->number);
   }
   if (!jam_) {
     if (std::optional<Problem> problem = CheckGreetingBoard(board)) {

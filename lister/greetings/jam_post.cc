@@ -440,6 +440,8 @@ namespace {
 int SyncJamBase(const std::string& base_path, std::string* failed_name) {
   const BaseNames names(base_path);
   for (const std::string* name : {&names.text, &names.header, &names.index}) {
+    // A posting refused for a missing file wrote nothing there.
+    if (dos::KindOfFile(*name, dos::Links::kFollow) == dos::FileKind::kMissing) continue;
     if (const int error = dos::SyncFile(*name); error != 0) {
       *failed_name = *name;
       return error;
@@ -452,7 +454,9 @@ int SyncJamBase(const std::string& base_path, std::string* failed_name) {
 
 void FlushJamBase(const std::string& base_path) {
   std::string failed_name;
-  dos::OrFail(SyncJamBase(base_path, &failed_name), "sync", failed_name);
+  // Two steps: the name is known only once the flush has failed.
+  const int error = SyncJamBase(base_path, &failed_name);
+  dos::OrFail(error, "sync", failed_name);
 }
 
 void FlushJamBaseOnTheWayOut(const std::string& base_path) {
