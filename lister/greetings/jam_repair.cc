@@ -76,6 +76,8 @@ JamRepair PlanJamRepair(const JamTail& tail) {
   uint64_t next_number = uint64_t{tail.fixed.base_msg_num} + records;
   for (size_t i = last_named; i < kept; ++i) {
     const JamHeaderSummary& header = tail.headers[i];
+    // A number the index already holds: a deleted message whose record is all ones.
+    if (header.number < next_number) continue;
     if (header.number != next_number || header.text_end > tail.text_bytes) break;
     repair.index_added.push_back({header.receiver_crc, static_cast<uint32_t>(header.offset)});
     repair.done.push_back(".JDX: message " + std::to_string(header.number) +

@@ -58,6 +58,17 @@ TEST(JamRepair, MendsWhatStoppedPostingsLeave) {
          t.header_bytes = t.whole_end = 1324;
        },
        1324, 24, 3, 0, 3},
+      {"after deleted messages, headers without index records get them",
+       [](JamTail& t) {
+         for (int k = 0; k < 2; ++k) {
+           t.headers[k].deleted = true;
+           t.index[k] = {};
+         }
+         t.index.resize(2);
+         t.index_bytes = 16;
+         t.fixed.active_msgs = 0;
+       },
+       1424, 16, 4, 2, 2},
       {"a number without a message stays",
        [](JamTail& t) {
          t.index.push_back({});
