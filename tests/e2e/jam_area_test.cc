@@ -3,11 +3,13 @@
 // second configuration, jamarea.cfg, which sends the greetings to the area GREETING_BOARD names.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "testutil/lock_holder.h"
@@ -239,6 +241,51 @@ TEST(JamArea, TwoRunsAtOnceGreetEveryUserOnce) {
     const auto check = board.JamCheck();
     EXPECT_EQ(check.exit_status, 0) << check.output;
   }
+}
+
+// A SIGTERM or a SIGKILL at each of the four writes of each of the first two postings (strace
+// delivers it as the write starts). A SIGTERM waits for the posting's last write, so the next run
+// finds nothing to mend; after a SIGKILL the next run mends the tail. Either way the base then
+// passes the check, the area's old message is unchanged and every user has one greeting.
+TEST(JamArea, AStopAtAnyWriteLeavesABaseTheNextRunCompletes) {
+  if (!fs::exists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  const int writes_per_posting = 4;
+  const std::pair<const char*, int> signals[] = {{"SIGTERM", SIGTERM}, {"SIGKILL", SIGKILL}};
+  int repaired = 0;
+  for (const auto& [signal, number] : signals) {
+    for (int write = 1; write <= 2 * writes_per_posting; ++write) {
+      SCOPED_TRACE(std::string(signal) + " at write " + std::to_string(write));
+      Board board;
+      const std::string old = ReadFileBytes(board.JamBase() + ".JHR").substr(24);
+      const int day = Today();
+      std::vector<std::string> argv = {"/usr/bin/strace", "-qq", "-o", "/dev/null"};
+      for (const char* extension : kJamExtensions) {
+        argv.insert(argv.end(), {"-P", board.JamBase() + extension});
+      }
+      argv.insert(argv.end(), {"-e", "trace=pwrite64", "-e",
+                               "inject=pwrite64:signal=" + std::string(signal) +
+                                   ":when=" + std::to_string(write),
+                               Talviren(), "jamarea.cfg"});
+      const auto stopped =
+          RunProgram(argv, board.dir.path(), {{"TALVIREN_DRIVE_C", board.dir.path()}});
+      EXPECT_EQ(stopped.signal, number) << stopped.output;
+      const auto next = board.Run();
+      if (day != Today()) GTEST_SKIP() << "the runs crossed midnight";
+      EXPECT_EQ(next.exit_status, 0) << next.output;
+      if (number == SIGTERM) {
+        EXPECT_EQ(next.output.find("repaired"), std::string::npos) << next.output;
+      }
+      repaired += next.output.find("!! Message Base: repaired") != std::string::npos;
+      const auto check = board.JamCheck();
+      EXPECT_EQ(check.exit_status, 0) << check.output;
+      EXPECT_EQ(ReadFileBytes(board.JamBase() + ".JHR").substr(24, old.size()), old);
+      const std::string list = board.JamList();
+      for (const char* name : {"Karin Lindqvist", "sparrow", "Martin Quist"}) {
+        EXPECT_EQ(Occurrences(list, std::string("To: ") + name + "  Subject"), 1u) << list;
+      }
+    }
+  }
+  EXPECT_GE(repaired, 4) << "a SIGKILL after a posting's header leaves a tail to mend";
 }
 
 TEST(JamArea, TheCheckShowsTheArea) {
