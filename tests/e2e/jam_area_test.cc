@@ -266,8 +266,10 @@ TEST(JamArea, AStopAtAnyWriteLeavesABaseTheNextRunCompletes) {
                                "inject=pwrite64:signal=" + std::string(signal) +
                                    ":when=" + std::to_string(write),
                                Talviren(), "jamarea.cfg"});
+      // The leak check of the sanitizer build cannot run under strace.
       const auto stopped =
-          RunProgram(argv, board.dir.path(), {{"TALVIREN_DRIVE_C", board.dir.path()}});
+          RunProgram(argv, board.dir.path(),
+                     {{"TALVIREN_DRIVE_C", board.dir.path()}, {"ASAN_OPTIONS", "detect_leaks=0"}});
       EXPECT_EQ(stopped.signal, number) << stopped.output;
       const auto next = board.Run();
       if (day != Today()) GTEST_SKIP() << "the runs crossed midnight";
