@@ -19,6 +19,8 @@ enum class OpenMode { kRead, kReadWrite };
 // purpose.
 enum class Links { kFollow, kDoNotFollow };
 
+class FileReplacement;
+
 class File {
  public:
   File() = default;
@@ -63,6 +65,7 @@ class File {
   [[nodiscard]] int Truncate();
 
  private:
+  friend class FileReplacement;  // makes its file under a host name of its own
   [[nodiscard]] int Adopt(int fd);
   [[nodiscard]] int Store(const void* buffer, size_t size, int64_t position, size_t* done);
 

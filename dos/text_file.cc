@@ -8,7 +8,8 @@ namespace {
 
 inline constexpr size_t kLineCapacity = 255;
 inline constexpr size_t kReadChunkBytes = 16 * 1024;
-inline constexpr size_t kWriteChunkBytes = 16 * 1024;
+// A listing of a big board is some megabytes: few, large writes.
+inline constexpr size_t kWriteChunkBytes = 64 * 1024;
 inline constexpr char kEndOfText = 26;
 inline constexpr char kCarriageReturn = 13;
 inline constexpr char kLineFeed = 10;
@@ -77,18 +78,19 @@ int TextReader::Close() {
 
 int TextWriter::Create(std::string_view dos_name) {
   buffer_.clear();
+  buffer_.reserve(kWriteChunkBytes + kLineCapacity);
   return file_.Create(dos_name);
 }
 
 int TextWriter::Flush() {
   size_t done = 0;
-  int error = file_.Write(buffer_.data(), buffer_.size(), &done);
+  int error = file_.file().Write(buffer_.data(), buffer_.size(), &done);
   buffer_.clear();
   return error;
 }
 
 int TextWriter::Write(std::string_view text) {
-  if (!file_.is_open()) return console::kErrorFileNotOpen;
+  if (!file_.file().is_open()) return console::kErrorFileNotOpen;
   buffer_ += text;
   if (buffer_.size() >= kWriteChunkBytes) return Flush();
   return 0;
@@ -101,10 +103,12 @@ int TextWriter::WriteLine(std::string_view text) {
 }
 
 int TextWriter::Close() {
-  if (!file_.is_open()) return console::kErrorFileNotOpen;
-  int error = buffer_.empty() ? 0 : Flush();
-  int close_error = file_.Close();
-  return error != 0 ? error : close_error;
+  if (!file_.file().is_open()) return console::kErrorFileNotOpen;
+  if (int error = buffer_.empty() ? 0 : Flush(); error != 0) {
+    static_cast<void>(file_.file().Close());
+    return error;
+  }
+  return file_.Commit();
 }
 
 }  // namespace dos

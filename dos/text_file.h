@@ -1,7 +1,7 @@
 // Text files. Reading: a line ends at CR; an LF right after the CR belongs to the line end; a
 // lone LF is an ordinary character; byte 26 or the physical end ends the file; a line is read
 // into 255 characters and the rest of a longer line is skipped. Writing: lines end in CR LF;
-// no end-of-file byte.
+// no end-of-file byte; the file replaces the one of its name whole, when it is closed.
 #ifndef DOS_TEXT_FILE_H_
 #define DOS_TEXT_FILE_H_
 
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dos/file.h"
+#include "dos/file_replacement.h"
 
 namespace dos {
 
@@ -33,16 +34,18 @@ class TextReader {
 
 class TextWriter {
  public:
-  [[nodiscard]] int Create(
-      std::string_view dos_name);  // an existing file (in any case) is replaced
+  // Starts the file that replaces `dos_name` (FileReplacement::Create): until Close, whatever
+  // stands under the name stays as it was.
+  [[nodiscard]] int Create(std::string_view dos_name);
   [[nodiscard]] int Write(std::string_view text);
   [[nodiscard]] int WriteLine(std::string_view text = {});  // text, CR, LF
-  [[nodiscard]] int Close();                                // writes what is buffered
-  const std::string& name() const { return file_.name(); }
+  // Writes what is buffered and puts the file in place of the old one.
+  [[nodiscard]] int Close();
+  const std::string& name() const { return file_.file().name(); }
 
  private:
   [[nodiscard]] int Flush();
-  File file_;
+  FileReplacement file_;
   std::string buffer_;
 };
 

@@ -79,7 +79,7 @@ TEST(TextWriter, EndsLinesInCrLfWithNoEndOfFileByte) {
   ASSERT_EQ(writer.Write("B"), 0);
   ASSERT_EQ(writer.Write("C"), 0);
   ASSERT_EQ(writer.WriteLine(), 0);
-  std::string big(40000, 'z');
+  std::string big(100000, 'z');  // more than one buffer
   ASSERT_EQ(writer.WriteLine(big), 0);
   ASSERT_EQ(writer.Close(), 0);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("TODAY.ASC")),

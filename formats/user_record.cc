@@ -13,6 +13,10 @@ std::string_view TwoCharacters(const uint8_t* record, int offset) {
   return std::string_view(reinterpret_cast<const char*>(record + offset), 2);
 }
 
+void SetBit(uint8_t* byte, uint8_t bit, bool on) {
+  *byte = static_cast<uint8_t>(on ? *byte | bit : *byte & ~bit);
+}
+
 }  // namespace
 
 void EncodeUserRecord(const UserRecordFields& fields, uint8_t* record) {
@@ -20,6 +24,8 @@ void EncodeUserRecord(const UserRecordFields& fields, uint8_t* record) {
   dos::WriteCountedString(record + kUserHandleOffset, kUserNameCapacity, fields.handle);
   dos::WriteU16(record + kUserGroupOffset, fields.group);
   dos::WriteCountedString(record + kUserBirthDateOffset, kUserBirthDateCapacity, fields.birth_date);
+  SetBit(record + kUserAttributeOffset, kUserDeletedBit, fields.deleted);
+  SetBit(record + kUserAttribute2Offset, kUserHiddenBit, fields.hidden);
 }
 
 std::string UserName(const uint8_t* record) {
@@ -31,6 +37,14 @@ std::string UserHandle(const uint8_t* record) {
 }
 
 uint16_t UserGroup(const uint8_t* record) { return dos::ReadU16(record + kUserGroupOffset); }
+
+bool UserIsDeleted(const uint8_t* record) {
+  return (record[kUserAttributeOffset] & kUserDeletedBit) != 0;
+}
+
+bool UserIsHidden(const uint8_t* record) {
+  return (record[kUserAttribute2Offset] & kUserHiddenBit) != 0;
+}
 
 std::string_view BirthMonthText(const uint8_t* record) {
   return TwoCharacters(record, kBirthMonthOffset);

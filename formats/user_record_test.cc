@@ -28,6 +28,37 @@ TEST(UserRecordTest, EncodesTheFieldsAtTheirOffsetsAndLeavesTheRestAlone) {
   EXPECT_EQ(Text(record, 897, 8), "07-14-62");
   EXPECT_EQ(record[905], 0xEE);
   EXPECT_EQ(record[1015], 0xEE);
+  EXPECT_EQ(record[434], 0xEE & ~0x01) << "not deleted: bit 0 cleared, the others kept";
+  EXPECT_EQ(record[435], 0xEE & ~0x08) << "not hidden: bit 3 cleared, the others kept";
+}
+
+TEST(UserRecordTest, DeletedAndHiddenAreOneBitEachOfTheirAttributeBytes) {
+  struct Case {
+    uint8_t attribute;   // byte 434
+    uint8_t attribute2;  // byte 435
+    bool deleted;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {0x00, 0x00, false, false}, {0x01, 0x00, true, false}, {0x00, 0x08, false, true},
+      {0xFE, 0xF7, false, false}, {0x09, 0x01, true, false}, {0x08, 0x09, false, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> record(1016, 0);
+    record[434] = c.attribute;
+    record[435] = c.attribute2;
+    EXPECT_EQ(UserIsDeleted(record.data()), c.deleted)
+        << int{c.attribute} << "/" << int{c.attribute2};
+    EXPECT_EQ(UserIsHidden(record.data()), c.hidden)
+        << int{c.attribute} << "/" << int{c.attribute2};
+  }
+  std::vector<uint8_t> record(1016, 0);
+  UserRecordFields fields{"Anna Berg", "Annie", 1, "07-14-62"};
+  fields.deleted = true;
+  fields.hidden = true;
+  EncodeUserRecord(fields, record.data());
+  EXPECT_EQ(record[434], 0x01);
+  EXPECT_EQ(record[435], 0x08);
 }
 
 TEST(UserRecordTest, CutsTextsToTheirCapacity) {

@@ -29,7 +29,8 @@ class LockHolder {
     if (pid_ == 0) {
       close(ready_pipe[0]);
       close(release_[1]);
-      const int fd = open(path.c_str(), O_RDWR);
+      // flock needs no write access, so a directory can be held too.
+      const int fd = open(path.c_str(), byte == kFlock ? O_RDONLY : O_RDWR);
       bool held = fd >= 0;
       if (held && byte == kFlock) {
         held = flock(fd, LOCK_EX) == 0;

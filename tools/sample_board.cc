@@ -164,6 +164,9 @@ std::vector<SampleUser> StandardUsers(const dos::DateTime& today) {
     users.push_back(
         {kPeople[i].name, kPeople[i].handle, kPeople[i].group, StandardBirthDate(i, today)});
   }
+  const std::string born_today = DateText(today.month, today.day, 58);
+  users.push_back({"Bertil Gran", "Old Timer", 1, born_today, /*deleted=*/true, false});
+  users.push_back({"Signe Vik", "Quiet One", 2, born_today, false, /*hidden=*/true});
   return users;
 }
 
@@ -202,8 +205,9 @@ std::vector<SampleUser> RandomUsers(int count, uint32_t seed) {
 
 std::string UserRecordBytes(const SampleUser& user) {
   std::string bytes(formats::kUserRecordSizeBytes, '\0');
-  formats::EncodeUserRecord({user.name, user.handle, user.group, user.birth_date},
-                            reinterpret_cast<uint8_t*>(bytes.data()));
+  formats::EncodeUserRecord(
+      {user.name, user.handle, user.group, user.birth_date, user.deleted, user.hidden},
+      reinterpret_cast<uint8_t*>(bytes.data()));
   return bytes;
 }
 

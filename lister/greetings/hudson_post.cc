@@ -505,8 +505,8 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
 
 namespace {
 
-// Text first and the information record last, so that the disk never holds a count of records
-// it does not hold. Returns the first error and the file it came from.
+// Text first and the information record last, in the order the posting writes them. Returns
+// the first error and the file it came from.
 int SyncBase(const std::string& message_dir, std::string* failed_name) {
   for (const char* file : {kTextFile, kHeaderFile, kIndexFile, kToIndexFile, kInfoFile}) {
     const std::string name = message_dir + file;

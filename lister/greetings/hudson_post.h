@@ -58,14 +58,16 @@ struct PostResult {
 // in the target board, unless the board holds one dated today already.
 //
 // The board's lock is taken first (a write lock on bytes 406 and 407 of MSGINFO.BBS and an
-// exclusive flock on it), waiting up to the target's limit while another program holds it;
-// not had, nothing is posted and the posting is refused. Under the lock the tail of the base
-// is mended when a stopped posting left it torn ("!! Message Base: repaired ..."), and the
-// headers added since `known` was last brought up to date are read. The message then reaches
-// the files in this order, each as whole records: its text, header, index record, to-index
-// record, and last the information record, every write straight to the file. A number above 65534,
-// text past record 65535 or a count already at 65535 is refused with a report. A file failure ends
-// the run under the failure rule.
+// exclusive flock on it, checked to be on the file the name leads to now), waiting up to the
+// target's limit while another program holds it; not had, nothing is posted and the posting is
+// refused. Only then are the base's files opened. Under the lock the base is mended when
+// stopped postings or a power loss left its tail torn ("!! Message Base: repaired ..."), and
+// the headers added since `known` was last brought up to date are read. The message then
+// reaches the files in this order, each as whole records: its text, header, index record,
+// to-index record, and last the information record, every write straight to the file; the stop
+// signals wait until the last of them. A number above 65534, text past record 65535 or a count
+// already at 65535 is refused with a report. A write the disk refuses puts the base back as it
+// was before this posting, then ends the run under the failure rule, as any other file failure.
 [[nodiscard]] PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                                       std::string_view display_name);
 

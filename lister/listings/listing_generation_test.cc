@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/testing/test_console.h"
+#include "dos/file.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
 #include "lister/users/work_files.h"
@@ -338,6 +341,72 @@ TEST_F(ListingGenerationTest, AListingInAMissingDirectoryEndsTheRunAndKeepsWhatW
             std::string(reinterpret_cast<const char*>(EncodeEntry(Entry("Aa Aa", "05", 1)).data()),
                         kEntrySizeBytes));
   EXPECT_FALSE(Exists("TODAY.ASC"));
+}
+
+// The six listing files by name, as they are on disk.
+std::map<std::string, std::string> ListingFiles(const testutil::TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const char* name :
+       {"ALL.ANS", "ALL.ASC", "MONTH.ANS", "MONTH.ASC", "TODAY.ANS", "TODAY.ASC"}) {
+    files[name] = testutil::ReadFileBytes(dir.Join(name));
+  }
+  return files;
+}
+
+std::set<std::string> DirectoryNames(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+TEST_F(ListingGenerationTest, AStopAtAnyWriteLeavesEachListingOldOrWholeAndTheNextRunTidies) {
+  ConfigureOptionalListings();
+  auto make_work_files = [](const std::vector<BirthdayEntry>& complete,
+                            const std::vector<BirthdayEntry>& monthly) {
+    WriteCompleteWorkFile(complete);
+    WriteWorkFile(kMonthlyWorkFile, monthly);
+  };
+  const std::vector<BirthdayEntry> old_entries = {Entry("Old One", "02", 1)};
+  const std::vector<BirthdayEntry> new_entries = {Entry("Bb New", "05", 1), Entry("Aa New", "12"),
+                                                  Entry("Cc New", "05", 1)};
+  make_work_files(old_entries, old_entries);
+  Generate();
+  const std::map<std::string, std::string> old_files = ListingFiles(dir_);
+  make_work_files(new_entries, new_entries);
+  Generate();
+  const std::map<std::string, std::string> new_files = ListingFiles(dir_);
+  const std::set<std::string> names_after_a_run = DirectoryNames(dir_.path());
+
+  // Every write of the stage is at least one 296-byte work-file record (a listing file goes out
+  // in one write when it is closed), so this step stops each write near its start and torn.
+  constexpr int64_t kStepBytes = 29;
+  bool completed = false;
+  for (int64_t limit = 0; !completed; limit += kStepBytes) {
+    SCOPED_TRACE("stopped after byte " + std::to_string(limit));
+    for (const auto& [name, bytes] : old_files) testutil::WriteFileBytes(dir_.Join(name), bytes);
+    make_work_files(new_entries, new_entries);
+    dos::SetWriteLimitForTesting(limit);
+    auto stop = testutil::CatchRunFailure([&] { Generate(); });
+    dos::SetWriteLimitForTesting(-1);
+    completed = !stop.has_value();
+    if (stop) {
+      ASSERT_EQ(stop->error_number, 101);
+    }
+    for (const auto& [name, bytes] : ListingFiles(dir_)) {
+      ASSERT_TRUE(bytes == old_files.at(name) || bytes == new_files.at(name)) << name;
+    }
+    // A full disk for the listings is the same stop: the old listings stay.
+    if (limit == 0) {
+      ASSERT_EQ(ListingFiles(dir_), old_files);
+    }
+
+    make_work_files(new_entries, new_entries);
+    Generate();
+    ASSERT_EQ(ListingFiles(dir_), new_files);
+    ASSERT_EQ(DirectoryNames(dir_.path()), names_after_a_run);
+  }
 }
 
 }  // namespace

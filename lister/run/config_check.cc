@@ -17,6 +17,7 @@
 #include "formats/user_record.h"
 #include "lister/run/area_check.h"
 #include "lister/run/problem_report.h"
+#include "lister/run/user_file_check.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
 
@@ -242,6 +243,12 @@ void CheckUserFile(Findings& findings, const Settings& settings) {
   }
   const int64_t users = file.opened_size() / formats::kUserRecordSizeBytes;
   findings.Ok("user file " + findings.Where(name) + ": " + std::to_string(users) + " users");
+  for (const UserFileRow& row : UserFileRows(file)) {
+    if (row.problem)
+      findings.Problem(row.text);
+    else
+      findings.Value(row.text);
+  }
 }
 
 // With RA_PATH set, the area's rows; whether the greetings go to a Hudson board.

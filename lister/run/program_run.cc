@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/screens.h"
+#include "dos/directory_lock.h"
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
 #include "dos/file.h"
@@ -18,6 +19,7 @@
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
 #include "lister/users/user_scan.h"
+#include "lister/users/work_directory.h"
 #include "talviren_version.h"
 
 namespace lister {
@@ -151,6 +153,13 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
   ReadSettings(config, settings);
   NormalizeText(settings.user_dir);
   NormalizeText(settings.message_dir);
+  dos::DirectoryLock work_directory;
+  if (std::optional<Problem> busy =
+          TakeWorkDirectory(settings.base_lock_wait_seconds, work_directory)) {
+    dos::OrFail(config.Close(), "close", config_name);
+    console::ShowClosingBox(VersionLine(), false, kClosingBoxTop);
+    return Finished({*busy});
+  }
   GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
                              settings.greeting_board, settings.sysop_name,
                              settings.base_lock_wait_seconds, settings.ra_path,

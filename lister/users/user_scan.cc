@@ -54,6 +54,8 @@ ScannedUser ScanUserRecord(const uint8_t* record, NameMode name_mode, int today_
   user.entry.day_text = day_text;
   user.entry.is_today = birth_day == today_day && user.birth_month == today_month ? 1 : 0;
   user.group = formats::UserGroup(record);
+  user.deleted = formats::UserIsDeleted(record);
+  user.hidden = formats::UserIsHidden(record);
   return user;
 }
 
@@ -87,7 +89,12 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
     bytes_read += formats::kUserRecordSizeBytes;
     const ScannedUser user =
         ScanUserRecord(record.data(), settings.name_mode, today.day, today.month);
-    if (!PassesGroupFilter(settings, user.group)) continue;
+    if (user.deleted || !PassesGroupFilter(settings, user.group)) continue;
+    // The greeting is a private message to the user; the listings are for every caller.
+    if (user.hidden) {
+      if (user.entry.is_today == 1) on_todays_user(user.entry.display_name);
+      continue;
+    }
     if (complete_file_made) {
       AppendEntry(user.entry, kCompleteWorkFile);
     } else {

@@ -17,6 +17,8 @@ struct ScannedUser {
   BirthdayEntry entry;      // built afresh for every record
   int32_t birth_month = 0;  // the month text as a number; 0 when it is no number
   uint16_t group = 0;       // the user's group, all 16 bits
+  bool deleted = false;     // a deleted account: neither listed nor greeted
+  bool hidden = false;      // hidden from the user list: greeted, but in no listing
 };
 
 // Reads one user record (formats::kUserRecordSizeBytes bytes) field by field. The listed name
@@ -37,8 +39,10 @@ struct ScanResult {
 
 // Reads `settings.user_dir` + "users.bbs" once and fills the complete and monthly work files
 // with the users that pass the group filter (`group_filter_on`, `group_number`), listed by
-// `name_mode`; closes the user file and the monthly work file. When the user file cannot be
-// opened, the report is on the console, no work file was touched and the result says so.
+// `name_mode`; closes the user file and the monthly work file. Deleted accounts are skipped;
+// hidden users are in no work file but still handed to `on_todays_user` on their birthday. When the
+// user file cannot be opened, the report is on the console, no work file was touched and the result
+// says so.
 ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_todays_user);
 
 }  // namespace lister

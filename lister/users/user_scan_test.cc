@@ -24,6 +24,8 @@ struct User {
   std::string birth_date;  // the characters from byte 897 on, e.g. "07-14-62"
   uint8_t birth_date_length = 8;
   uint8_t name_length_byte = 0;  // 0: the name's own length
+  uint8_t attribute = 0;         // byte 434; bit 0: deleted
+  uint8_t attribute2 = 0;        // byte 435; bit 3: hidden
 };
 
 std::string UserRecordBytes(const User& user) {
@@ -34,6 +36,8 @@ std::string UserRecordBytes(const User& user) {
   record.replace(267, user.handle.size(), user.handle);
   record[485] = static_cast<char>(user.group & 0xFF);
   record[486] = static_cast<char>(user.group >> 8);
+  record[434] = static_cast<char>(user.attribute);
+  record[435] = static_cast<char>(user.attribute2);
   record[896] = static_cast<char>(user.birth_date_length);
   record.replace(897, user.birth_date.size(), user.birth_date);
   return record;
@@ -329,6 +333,42 @@ TEST_F(UserScanTest, TodaysUserIsAppendedThenHandedOverThenWrittenToTheMonthlyFi
   EXPECT_EQ(greeted_[1].monthly_entries, 2u);
   EXPECT_EQ(Names(Monthly()),
             (std::vector<std::string>{"Aa Before", "Bb Today", "Dd Today Too", "Ee After"}));
+}
+
+TEST_F(UserScanTest, DeletedUsersAreSkippedAndHiddenUsersAreGreetedButNotListed) {
+  User deleted{"Dd Deleted", "", 5, "07-14-62"};
+  deleted.attribute = 0x01;
+  User hidden{"Hh Hidden", "", 5, "07-14-62"};
+  hidden.attribute2 = 0x08;
+  User hidden_other_group{"Oo Hidden Elsewhere", "", 9, "07-14-62"};
+  hidden_other_group.attribute2 = 0x08;
+  // Every other bit of both bytes set: the user is listed and greeted as before.
+  User other_bits{"Bb Other Bits", "", 5, "07-14-62"};
+  other_bits.attribute = 0xFE;
+  other_bits.attribute2 = 0xF7;
+  // Bit 3 of the first byte and bit 0 of the second are not the two marks.
+  User bits_swapped{"Ss Swapped", "", 5, "07-20-62"};
+  bits_swapped.attribute = 0x08;
+  bits_swapped.attribute2 = 0x01;
+  settings_.group_filter_on = true;
+  settings_.group_number = 5;
+  WriteUserFile(UserFileBytes({{"Aa First", "", 5, "07-14-62"},
+                               deleted,
+                               hidden,
+                               hidden_other_group,
+                               other_bits,
+                               bits_swapped}));
+  EXPECT_TRUE(Scan());
+  EXPECT_EQ(Names(Complete()),
+            (std::vector<std::string>{"Aa First", "Bb Other Bits", "Ss Swapped"}));
+  EXPECT_EQ(Names(Monthly()),
+            (std::vector<std::string>{"Aa First", "Bb Other Bits", "Ss Swapped"}));
+  ASSERT_EQ(greeted_.size(), 3u);
+  EXPECT_EQ(greeted_[0].name, "Aa First");
+  EXPECT_EQ(greeted_[1].name, "Hh Hidden");
+  EXPECT_EQ(greeted_[1].complete_entries, 1u) << "the hidden user is in no work file";
+  EXPECT_EQ(greeted_[1].monthly_entries, 1u);
+  EXPECT_EQ(greeted_[2].name, "Bb Other Bits");
 }
 
 TEST_F(UserScanTest, TodaysUsersAreHandedOverByTheListedName) {

@@ -114,6 +114,12 @@ TEST(ConfigurationCheck, ReportsEachFindingOnItsLineAndWritesNothing) {
        true, 1, "problem NAME_COLOR=128 ", "is not a colour number of 0 to 127"},
       {"a missing user file", [](const std::string& board) { fs::remove(board + "/RA/USERS.BBS"); },
        true, 1, "problem user file C:\\RA\\users.bbs (", "): not found"},
+      {"a user file of an older board",
+       [](const std::string& board) {
+         WriteFileBytes(board + "/RA/USERS.BBS", std::string(158 * 40, '\0'));
+       },
+       true, 1, "problem user file C:\\RA\\users.bbs: 6320 bytes are no whole number ",
+       "; it looks like the user file of an older board, 158-byte records"},
       {"a missing listing directory",
        [](const std::string& board) { fs::remove_all(board + "/RA/TXTFILES"); }, true, 1,
        "problem TOTAL_LIST directory C:\\RA\\TXTFILES\\ (", "): not there"},

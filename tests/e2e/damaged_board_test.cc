@@ -202,6 +202,14 @@ TEST(DamagedBoard, ReadOnlyListingDirectoryEndsWithAccessDenied) {
   ExpectBaseSound(board, base_before, "read-only listing directory");
 }
 
+std::vector<std::string> ListingNames() {
+  std::vector<std::string> names;
+  for (const char* base : {"ALLBIRTH", "MONTHBIR", "TODAYBIR"}) {
+    for (const char* ext : {".ANS", ".ASC"}) names.push_back(std::string(base) + ext);
+  }
+  return names;
+}
+
 // A small tmpfs in a private mount namespace stands for a full disk. The directory is filled
 // up first, then talviren runs; afterwards the contents are copied out for the checks.
 testutil::ProgramResult RunOnFullDisk(const Board& board, const std::string& dir_on_tmpfs,
@@ -248,11 +256,18 @@ TEST(DamagedBoardAsRoot, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
   testutil::TempDir temp;
   Board board{temp.path()};
   MakeBoard(board);
+  // Yesterday's listings, which the callers keep seeing.
+  for (const std::string& name : ListingNames()) {
+    WriteFileBytes(board.listings() + "/" + name, "yesterday's " + name + "\r\n");
+  }
   BaseSnapshot before = Snapshot(board);
   auto result = RunOnFullDisk(board, board.listings(), 2000);
   EXPECT_EQ(result.exit_status, 101) << result.output;
   EXPECT_NE(result.output.find("Runtime error 101 at "), std::string::npos) << result.output;
   ExpectBaseSound(board, before, "full disk while writing listings");
+  for (const std::string& name : ListingNames()) {
+    EXPECT_EQ(ReadFileBytes(board.dir + "/copy/" + name), "yesterday's " + name + "\r\n") << name;
+  }
 }
 
 // An interrupt in the middle of a long sort ends the program and leaves the terminal in its
@@ -352,14 +367,6 @@ std::map<std::string, std::string> FilesUnder(const std::string& dir) {
     if (entry.is_regular_file()) files[entry.path().string()] = ReadFileBytes(entry.path());
   }
   return files;
-}
-
-std::vector<std::string> ListingNames() {
-  std::vector<std::string> names;
-  for (const char* base : {"ALLBIRTH", "MONTHBIR", "TODAYBIR"}) {
-    for (const char* ext : {".ANS", ".ASC"}) names.push_back(std::string(base) + ext);
-  }
-  return names;
 }
 
 // With descriptor 1 (and 0) closed at the start, the run's log goes nowhere: the files it

@@ -33,6 +33,8 @@ constexpr size_t kNameOffset = 0;
 constexpr size_t kHandleOffset = 266;
 constexpr size_t kNameFieldBytes = 36;
 constexpr size_t kGroupOffset = 485;
+constexpr size_t kAttributeOffset = 434;   // bit 0: deleted
+constexpr size_t kAttribute2Offset = 435;  // bit 3: hidden
 constexpr size_t kBirthDateOffset = 896;
 constexpr size_t kBirthDateFieldBytes = 9;
 constexpr size_t kHeaderBytes = 187;
@@ -46,6 +48,8 @@ struct User {
   uint16_t group = 0;
   int month = 0;  // 0 when the text is no month
   int day = 0;
+  bool deleted = false;
+  bool hidden = false;
 };
 
 int TwoDigitNumber(const std::string& text) {
@@ -67,6 +71,8 @@ std::vector<User> ReadUsers(const std::string& path) {
     user.name = record.substr(kNameOffset + 1, static_cast<uint8_t>(record[kNameOffset]));
     user.group = static_cast<uint16_t>(static_cast<uint8_t>(record[kGroupOffset]) |
                                        static_cast<uint8_t>(record[kGroupOffset + 1]) << 8);
+    user.deleted = record[kAttributeOffset] == 0x01;
+    user.hidden = record[kAttribute2Offset] == 0x08;
     std::string date = record.substr(kBirthDateOffset + 1, 8);
     EXPECT_EQ(record[kBirthDateOffset], 8) << user.name;
     EXPECT_TRUE(date[2] == '-' && date[5] == '-') << user.name << ": " << date;
@@ -78,7 +84,8 @@ std::vector<User> ReadUsers(const std::string& path) {
     }
     for (auto [offset, size] :
          {std::pair{kNameOffset, kNameFieldBytes}, std::pair{kHandleOffset, kNameFieldBytes},
-          std::pair{kGroupOffset, size_t{2}}, std::pair{kBirthDateOffset, kBirthDateFieldBytes}}) {
+          std::pair{kGroupOffset, size_t{2}}, std::pair{kBirthDateOffset, kBirthDateFieldBytes},
+          std::pair{kAttributeOffset, size_t{2}}}) {
       record.replace(offset, size, size, '\0');
     }
     EXPECT_EQ(record, std::string(kUserRecordBytes, '\0')) << user.name << ": stray bytes";
@@ -87,10 +94,13 @@ std::vector<User> ReadUsers(const std::string& path) {
   return users;
 }
 
+// The users born today whom a run greets: all but deleted accounts.
 size_t BornToday(const std::vector<User>& users) {
   dos::DateTime today = dos::Now();
   size_t count = 0;
-  for (const User& user : users) count += user.month == today.month && user.day == today.day;
+  for (const User& user : users) {
+    count += !user.deleted && user.month == today.month && user.day == today.day;
+  }
   return count;
 }
 
@@ -121,6 +131,14 @@ TEST(SampleBoard, StandardUsersExerciseTheListingsAndTheSort) {
     }
   }
   EXPECT_GE(BornToday(users), 2u);
+  size_t deleted_today = 0, hidden_today = 0;
+  for (const User& user : users) {
+    const bool born_today = user.month == today.month && user.day == today.day;
+    deleted_today += user.deleted && born_today;
+    hidden_today += user.hidden && born_today;
+  }
+  EXPECT_EQ(deleted_today, 1u) << "a deleted account born today, neither listed nor greeted";
+  EXPECT_EQ(hidden_today, 1u) << "a hidden user born today, greeted but not listed";
   EXPECT_GE(this_month, 5u);
   EXPECT_EQ(damaged, 1u);
   EXPECT_EQ(groups, (std::set<uint16_t>{1, 2}));
@@ -208,6 +226,15 @@ TEST(Demo, RunsTheJobOnAFreshBoardEachTime) {
         << jam_check.output;
     auto daily = testutil::RunProgram({Tool("cp437cat"), board + "/RA/TXTFILES/TODAYBIR.ASC"}, ".");
     EXPECT_NE(daily.output.find("Karin Lindqvist"), std::string::npos) << daily.output;
+    // The deleted account is neither listed nor greeted; the hidden user is greeted only.
+    for (const char* listing : {"ALLBIRTH.ASC", "MONTHBIR.ASC", "TODAYBIR.ASC"}) {
+      const std::string text = ReadFileBytes(board + "/RA/TXTFILES/" + listing);
+      EXPECT_EQ(text.find("Bertil Gran"), std::string::npos) << listing;
+      EXPECT_EQ(text.find("Signe Vik"), std::string::npos) << listing;
+    }
+    EXPECT_EQ(demo.output.find("Bertil Gran"), std::string::npos) << demo.output;
+    EXPECT_NE(demo.output.find(">> Writing Birthday Greeting to: [ Signe Vik ]"), std::string::npos)
+        << demo.output;
     EXPECT_NE(demo.output.find(daily.output), std::string::npos) << "the daily listing is shown";
   }
 }

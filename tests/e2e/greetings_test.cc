@@ -391,6 +391,9 @@ TEST(Greetings, ALockHeldByAnotherProgramIsWaitedFor) {
 
 }  // namespace
 
+// The leak check of the sanitizer build cannot run under strace.
+const std::map<std::string, std::string> kUnderStrace = {{"ASAN_OPTIONS", "detect_leaks=0"}};
+
 // SIGTERM at each of the five writes of each of two postings (strace delivers it as the write
 // starts): the posting goes on to its last write, then the run ends by the signal as a SIGTERM
 // ends it; the base passes the check and the next run finds nothing to repair.
@@ -410,7 +413,8 @@ TEST(Greetings, ASigtermDuringAPostingTakesEffectAfterItsLastWrite) {
     argv.insert(argv.end(), {"-e", "trace=pwrite64", "-e",
                              "inject=pwrite64:signal=SIGTERM:when=" + std::to_string(write),
                              testutil::BuildDir() + "/lister/run/talviren"});
-    const testutil::ProgramResult stopped = testutil::RunProgram(argv, board.dir.path());
+    const testutil::ProgramResult stopped =
+        testutil::RunProgram(argv, board.dir.path(), kUnderStrace);
     if (!SameDay(before, Now())) GTEST_SKIP() << "the run crossed midnight";
     EXPECT_EQ(stopped.signal, SIGTERM) << stopped.output;
     EXPECT_EQ(stopped.exit_status, -1);
@@ -448,7 +452,7 @@ TEST(Greetings, TheBaseIsFlushedBeforeTheListingsAndOnARuntimeError) {
     const testutil::ProgramResult run =
         testutil::RunProgram({"/usr/bin/strace", "-qq", "-o", log, "-e", "trace=openat,fdatasync",
                               testutil::BuildDir() + "/lister/run/talviren"},
-                             board.dir.path());
+                             board.dir.path(), kUnderStrace);
     EXPECT_EQ(run.exit_status, c.exit_status) << run.output;
     // The files flushed, in order: each fdatasync comes right after the open of its file.
     std::vector<std::string> flushed;

@@ -1,10 +1,17 @@
 // talviren end to end on a small board: the six listing files, compared byte for byte with
 // listings that this test builds from the board's users by its own model of the format.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +224,74 @@ TEST(ListingsEndToEnd, ARunWritesTheSixListingFilesByteForByte) {
   for (const char* work_file : {"kalvoall.bd", "kalvo.dat", "kalvoday.bd"}) {
     EXPECT_FALSE(std::filesystem::exists(dir.Join(work_file))) << work_file;
   }
+}
+
+// Starts talviren in `dir` with drive C: there and its output thrown away, and kills it after
+// `delay_us` microseconds (when it is still running). True when the kill stopped it.
+bool RunAndKill(const std::string& dir, int delay_us) {
+  const std::string talviren = testutil::BuildDir() + "/lister/run/talviren";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("TALVIREN_DRIVE_C", dir.c_str(), 1);
+    execl(talviren.c_str(), talviren.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct timespec pause {};
+  pause.tv_sec = delay_us / 1000000;
+  pause.tv_nsec = static_cast<long>(delay_us % 1000000) * 1000;
+  nanosleep(&pause, nullptr);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+std::map<std::string, std::string> FilesIn(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    files[entry.path().filename().string()] = testutil::ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+// A run killed at any moment leaves each listing as yesterday's or as the whole new one, and
+// the next run leaves the new listings and no temporary file.
+TEST(ListingsEndToEnd, ARunKilledAnywhereLeavesEachListingOldOrWhole) {
+  testutil::TempDir temp;
+  auto made = testutil::RunProgram(
+      {testutil::BuildDir() + "/tools/sampleboard", temp.path(), "--users", "3000", "--seed", "9"},
+      ".");
+  ASSERT_EQ(made.exit_status, 0) << made.output;
+  const std::string listings = temp.Join("RA/TXTFILES");
+  auto run = testutil::RunProgram({testutil::BuildDir() + "/lister/run/talviren"}, temp.path(),
+                                  {{"TALVIREN_DRIVE_C", temp.path()}});
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  const std::map<std::string, std::string> whole = FilesIn(listings);
+  ASSERT_EQ(whole.size(), 6u);
+
+  std::mt19937 random(22);
+  int stopped = 0;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (const auto& [name, bytes] : whole) {
+      testutil::WriteFileBytes(listings + "/" + name, "yesterday's " + name);
+    }
+    stopped += RunAndKill(temp.path(), static_cast<int>(random() % 60000));
+    for (const auto& [name, bytes] : FilesIn(listings)) {
+      if (!whole.contains(name)) continue;  // a temporary file the next run removes
+      EXPECT_TRUE(bytes == "yesterday's " + name || bytes == whole.at(name)) << name;
+    }
+    run = testutil::RunProgram({testutil::BuildDir() + "/lister/run/talviren"}, temp.path(),
+                               {{"TALVIREN_DRIVE_C", temp.path()}});
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    ASSERT_TRUE(FilesIn(listings) == whole) << "the next run leaves the whole listings alone";
+  }
+  EXPECT_GT(stopped, 0);
 }
 
 }  // namespace
