@@ -11,6 +11,12 @@
 
 namespace console {
 
+// Why the display is to be shown again.
+enum class RedrawCause {
+  kDisplayLost,  // the program was resumed, or the window was resized
+  kAsked,        // the operator pressed Ctrl-L
+};
+
 // Shows the screen model. It observes every change of the model.
 class Renderer : public ScreenObserver {
  public:
@@ -20,7 +26,7 @@ class Renderer : public ScreenObserver {
   virtual void BeforeInput(const Screen& screen);
   // What the display shows is lost (the program was resumed, the window was resized, the
   // operator asked with Ctrl-L): show the whole screen again.
-  virtual void Redraw(const Screen& screen);
+  virtual void Redraw(const Screen& screen, RedrawCause cause);
   // The program ends: show everything still pending and give the display back. May be called
   // more than once.
   virtual void Finish(const Screen& screen);

@@ -11,7 +11,7 @@ namespace console {
 
 void Renderer::Flush(const Screen&) {}
 void Renderer::BeforeInput(const Screen& screen) { Flush(screen); }
-void Renderer::Redraw(const Screen&) {}
+void Renderer::Redraw(const Screen&, RedrawCause) {}
 void Renderer::Finish(const Screen&) {}
 void Renderer::Bell() {}
 void Renderer::BeforeOverlay(const Screen&) {}
@@ -30,6 +30,7 @@ inline constexpr uint8_t kEscape = 27;
 inline constexpr uint8_t kCarriageReturn = 13;
 inline constexpr uint8_t kLineFeed = 10;
 inline constexpr uint8_t kLineKill = 21;   // Ctrl-U
+inline constexpr uint8_t kEndOfText = 4;   // Ctrl-D
 inline constexpr uint8_t kRedrawKey = 12;  // Ctrl-L
 inline constexpr uint8_t kFirstPrintable = 32;
 
@@ -104,7 +105,8 @@ int NextKey(ShowScreen before_wait) {
     before_wait();
     const int key = state.backend.keys->ReadKey();
     if (key != kRedrawRequest && key != kRedrawKey) return key;
-    state.backend.renderer->Redraw(state.screen);
+    state.backend.renderer->Redraw(
+        state.screen, key == kRedrawKey ? RedrawCause::kAsked : RedrawCause::kDisplayLost);
   }
 }
 
@@ -122,6 +124,10 @@ EditedLine ReadLineFromKeys() {
     if (key == kNoCharacter) continue;
     const auto ch = static_cast<uint8_t>(key);
     if (ch == kCarriageReturn || ch == kLineFeed) break;
+    if (ch == kEndOfText && line.text.empty()) {
+      line.end_of_input = true;
+      break;
+    }
     if (ch == kBackspace || ch == kDelete) {
       if (!line.text.empty()) {
         line.text.pop_back();
@@ -221,6 +227,7 @@ int WaitKey() {
   int key = kEndOfInput;
   if (!keys.LineMode()) {
     key = NextKey([&state] { state.backend.renderer->BeforeInput(state.screen); });
+    if (key == kEndOfText) key = kEndOfInput;
   } else {
     state.backend.renderer->BeforeInput(state.screen);
     if (std::optional<std::string> line = keys.ReadLine()) {

@@ -14,11 +14,21 @@
 
 namespace console {
 
-// Picks the back end for a real run: a terminal when standard output is one, otherwise the
-// plain log; keys from the terminal in raw mode when standard input is one, otherwise a line at
-// a time. The window is the full screen; colours light grey on black. Registers the restoring
-// of the terminal's modes for normal exit, the failure rule's exit and SIGINT/SIGTERM/SIGHUP.
-void StartConsole();
+// The screen rows talviren uses (rows 1 to 24: the 25th stays empty), and so the least height
+// of a terminal that shows its screen.
+inline constexpr int kRowsNeeded = 24;
+
+// Picks the back end for a real run: a terminal when standard output is one at least 80
+// columns wide and `rows_needed` rows high (a lower terminal shows a window of the screen that
+// keeps the cursor's row in view), otherwise the plain log, with a line on standard error when
+// the terminal is too small; TERM=dumb gets the plain log too. Keys from the terminal in raw
+// mode when standard input is one, otherwise a line at a time. The window is the full screen;
+// colours light grey on black. Registers the restoring of the terminal's modes for normal
+// exit, the failure rule's exit and SIGINT/SIGTERM/SIGHUP.
+//
+// A terminal that becomes too small while the program runs shows one line saying so instead of
+// the screen, and the whole screen again once it is large enough.
+void StartConsole(int rows_needed = kRowsNeeded);
 
 // Whether standard input (keys) and standard output (the screen) are a terminal. Both can be
 // asked before the console starts; a dialogue that needs an operator asks both.
@@ -68,17 +78,20 @@ inline constexpr int kEndOfInput = -2;   // standard input is closed or at its e
 
 // Every wait for input first shows the screen as it stands. Keys from a terminal are code page
 // 437 (characters typed on a UTF-8 terminal are decoded; one with no such form is "?"), and
-// Ctrl-L while a key is awaited draws the whole screen again and is no key.
+// Ctrl-L while a key is awaited draws the whole screen again and is no key (in the plain log on
+// the operator's terminal: writes the question and the answer so far again). Ctrl-D is the end
+// of input to a key wait and to an empty answer.
 
 // Waits for one key and returns its character (0..255), with no echo; kNoCharacter for keys
 // that deliver none; kEndOfInput at the end of input. With line input (standard input not a
 // terminal) it takes a whole line and returns its first character, CR (13) for an empty line.
 int WaitKey();
 
-// An echoed line that the operator edits (Backspace removes the last character, Esc and Ctrl-U
-// all of them, Enter ends; other control keys are not taken), each key's echo shown before the
-// next key is awaited. At most 126 characters are taken; the result is cut to `capacity`,
-// without the line end. The end of input gives the line typed so far (empty when nothing).
+// An echoed line that the operator edits (Backspace and Delete remove the last character, Esc
+// and Ctrl-U all of them, Enter ends; other control keys are not taken), each key's echo shown
+// before the next key is awaited. At most 126 characters are taken; the result is cut to
+// `capacity`, without the line end. The end of input gives the line typed so far (empty when
+// nothing).
 std::string ReadLineInput(int capacity);
 // Reads a line as above and returns its first character, CR (13) for an empty line and at the
 // end of input.

@@ -19,10 +19,12 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/display.h"
 #include "console/flush_pacer.h"
 #include "console/key_decoder.h"
 #include "console/line_splitter.h"
 #include "console/log_renderer.h"
+#include "console/standard_output.h"
 #include "console/terminal_renderer.h"
 
 namespace console {
@@ -47,15 +49,21 @@ int64_t NowMs() {
 }
 
 // One write() per call, repeated only when the system takes part of the bytes.
-void WriteAll(int fd, std::string_view bytes) {
+void WriteToStandardError(std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    const ssize_t written = write(STDERR_FILENO, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return;
     }
     bytes.remove_prefix(static_cast<size_t>(written));
   }
+}
+
+TerminalSize SizeOfTerminal() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
 }
 
 // Async-signal-safe: termios and write only.
@@ -118,7 +126,8 @@ void OnSuspend(int signal_number) {
   errno = saved_errno;
 }
 
-void InstallSignalHandlers(bool terminal) {
+// `screen`: the screen is drawn on the terminal, which a resize garbles.
+void InstallSignalHandlers(bool terminal, bool screen) {
   struct sigaction action {};
   action.sa_handler = OnTerminatingSignal;
   sigemptyset(&action.sa_mask);
@@ -130,16 +139,17 @@ void InstallSignalHandlers(bool terminal) {
   }
   InstallHandler(SIGTSTP, OnSuspend);
   InstallHandler(SIGCONT, OnRedrawSignal);
-  InstallHandler(SIGWINCH, OnRedrawSignal);
+  if (screen) InstallHandler(SIGWINCH, OnRedrawSignal);
 }
 
 void FinishAtExit() { FinishConsole(); }
 
 class TerminalOutputRenderer : public Renderer {
  public:
-  TerminalOutputRenderer() {
+  explicit TerminalOutputRenderer(int rows_needed) : rows_needed_(rows_needed) {
     terminal_output = 1;
-    WriteAll(STDOUT_FILENO, TerminalStartBytes());
+    Measure();
+    WriteToStandardOutput(TerminalStartBytes());
     pacer_.Flushed(NowMs());
   }
 
@@ -155,22 +165,32 @@ class TerminalOutputRenderer : public Renderer {
 
   void Flush(const Screen& screen) override {
     if (redraw_due != 0) ForgetTheView();
-    RenderChanges(view_, screen, pending_);
-    WriteAll(STDOUT_FILENO, pending_);
+    if (too_small_) {
+      ShowNotice();
+    } else {
+      RenderChanges(view_, screen, pending_);
+      WriteToStandardOutput(pending_);
+    }
     pending_.clear();
     pacer_.Flushed(NowMs());
   }
 
-  void Redraw(const Screen& screen) override {
+  void Redraw(const Screen& screen, RedrawCause) override {
     ForgetTheView();
     Flush(screen);
   }
 
+  // A terminal still too small at the end gets what fits of the last screen, so that the shell
+  // goes on below the program's last messages rather than below the notice.
   void Finish(const Screen& screen) override {
     if (redraw_due != 0) ForgetTheView();
+    if (too_small_) {
+      too_small_ = false;
+      pending_ += TerminalStartBytes();
+    }
     RenderChanges(view_, screen, pending_);
     pending_ += TerminalEndBytes();
-    WriteAll(STDOUT_FILENO, pending_);
+    WriteToStandardOutput(pending_);
     pending_.clear();
     view_.cursor_visible = -1;
   }
@@ -178,13 +198,30 @@ class TerminalOutputRenderer : public Renderer {
   void Bell() override { pending_.push_back('\a'); }
 
  private:
+  void Measure() {
+    const TerminalSize size = SizeOfTerminal();
+    too_small_ = !ScreenFits(size, rows_needed_);
+    view_ = TerminalView{};
+    if (size.columns > 0 && size.rows > 0) SetTerminalSize(view_, size.columns, size.rows);
+  }
+
   // The terminal's content is unknown: the next frame clears it and draws every cell.
   void ForgetTheView() {
     redraw_due = 0;
-    view_ = TerminalView{};
+    Measure();
+    notice_shown_ = false;
     pending_ += TerminalStartBytes();
   }
 
+  void ShowNotice() {
+    if (notice_shown_) return;
+    notice_shown_ = true;
+    WriteToStandardOutput(TerminalStartBytes() + TooSmallNotice(rows_needed_));
+  }
+
+  const int rows_needed_;
+  bool too_small_ = false;
+  bool notice_shown_ = false;
   TerminalView view_;
   std::string pending_;
   FlushPacer pacer_;
@@ -305,39 +342,30 @@ class PipedLines : public KeyInput {
   size_t next_ = 0;
 };
 
-// A terminal too small for the 80 x 25 screen garbles every frame: it gets the plain log, and
-// standard error says why. A terminal that tells no size is taken to be large enough.
-bool TerminalTooSmall() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return false;
-  }
-  if (size.ws_col >= kScreenColumns && size.ws_row >= kScreenRows) return false;
-  const std::string note = std::string(program_invocation_short_name) + ": the terminal is " +
-                           std::to_string(size.ws_col) + " x " + std::to_string(size.ws_row) +
-                           ", smaller than 80 x 25: writing the plain log instead\n";
-  WriteAll(STDERR_FILENO, note);
-  return true;
-}
-
 }  // namespace
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
-void StartConsole() {
+void StartConsole(int rows_needed) {
   const bool terminal_in = InputIsTerminal();
   const bool terminal_out = OutputIsTerminal();
-  const bool screen_fits = terminal_out && !TerminalTooSmall();
+  const char* term = std::getenv("TERM");
+  const TerminalSize size = terminal_out ? SizeOfTerminal() : TerminalSize{};
+  const Display display =
+      ChooseDisplay(terminal_out, term != nullptr ? term : "", size, rows_needed);
+  if (display == Display::kPlainLogTooSmall) {
+    WriteToStandardError(TooSmallNote(program_invocation_short_name, size, rows_needed));
+  }
   Backend backend;
-  if (screen_fits) {
-    backend.renderer = std::make_unique<TerminalOutputRenderer>();
+  if (display == Display::kScreen) {
+    backend.renderer = std::make_unique<TerminalOutputRenderer>(rows_needed);
     backend.sound = std::make_unique<TerminalSound>();
   } else {
     LogInput input = LogInput::kNoOperator;
     if (terminal_in) input = terminal_out ? LogInput::kKeyboardOnTheLog : LogInput::kKeyboard;
     backend.renderer = std::make_unique<LogRenderer>(
-        [](std::string_view lines) { WriteAll(STDOUT_FILENO, lines); }, input);
+        [](std::string_view lines) { WriteToStandardOutput(lines); }, input);
     backend.sound = std::make_unique<SoundAndTime>();
   }
   if (terminal_in) {
@@ -346,7 +374,7 @@ void StartConsole() {
     backend.keys = std::make_unique<PipedLines>();
   }
   InstallBackend(std::move(backend));
-  InstallSignalHandlers(terminal_in || terminal_out);
+  InstallSignalHandlers(terminal_in || terminal_out, display == Display::kScreen);
   static bool exit_hook = false;
   if (!exit_hook) {
     std::atexit(FinishAtExit);

@@ -158,6 +158,7 @@ TEST_F(ConsoleTest, LineInputEditsWithBackspaceDeleteAndEsc) {
       {"ctrl-u", {'a', 'b', 21, 'c', 13}, "c"},
       {"other control keys are not taken", {'a', 1, 9, 0, 26, 'b', 13}, "ab"},
       {"ctrl-l is no key", {'a', 12, 'b', 13}, "ab"},
+      {"ctrl-d in an answer is no key", {'a', 4, 'b', 13}, "ab"},
       {"code page 437 letters", {'C', 'a', 'f', 0x82, 8, 0x82, 13}, "Caf\x82"},
       {"line feed ends", {'x', 10, 'y', 13}, "x"},
       {"keys without a character", {'a', kNoCharacter, 'b', 13}, "ab"},
@@ -180,7 +181,7 @@ TEST_F(ConsoleTest, LineInputEditsWithBackspaceDeleteAndEsc) {
 class WatchedDisplay : public Renderer {
  public:
   void Flush(const Screen& screen) override { shown = RowOne(screen); }
-  void Redraw(const Screen& screen) override {
+  void Redraw(const Screen& screen, RedrawCause) override {
     ++redraws;
     shown = RowOne(screen);
   }
@@ -293,6 +294,17 @@ TEST_F(ConsoleTest, InputEndedTellsWhetherAnInputCallMetTheEndOfInput) {
       {"lines, then a key wait", [] { ScriptLines({"a"}); }, [] { WaitKey(); }},
       {"keys, then a line read", [] { ScriptKeyText("a\r"); }, [] { ReadLineInput(10); }},
       {"keys, then a key wait", [] { ScriptKeyText("a"); }, [] { WaitKey(); }},
+      // Ctrl-D ends the input even with keys after it.
+      {"keys, then Ctrl-D on an empty answer",
+       [] {
+         ScriptKeys({'a', 13, 4, 'z', 13});
+       },
+       [] { ReadLineInput(10); }},
+      {"keys, then Ctrl-D at a key wait",
+       [] {
+         ScriptKeys({'a', 4, 'z'});
+       },
+       [] { WaitKey(); }},
   };
   for (const Case& c : cases) {
     StartTestConsole();

@@ -19,10 +19,25 @@ inline constexpr int kErrorFileNotOpen = 103;
 inline constexpr int kErrorInvalidNumber = 106;
 
 // Writes "Runtime error N at LOCATION." as a line of its own on the console, shows the screen,
-// restores the terminal and exits with status N. Nothing is retried or cleaned up.
-// `location` names the operation and the file as the program named it, e.g.
-// "open C:\RA\MSGHDR.BBS".
-[[noreturn]] void FailRun(int error_number, std::string_view location);
+// restores the terminal, repeats the error as one line on standard error (RuntimeErrorLine, with
+// `described_location` when given, else `location`) and exits with status N. Nothing is retried
+// or cleaned up. `location` names the operation and the file as the program named it, e.g.
+// "open C:\RA\MSGHDR.BBS"; `described_location` may add where that file is on the host and a
+// hint, which the caller that knows files composes.
+[[noreturn]] void FailRun(int error_number, std::string_view location,
+                          std::string_view described_location = {});
+
+// What an error number means: "file not found", ..., "invalid number"; "unknown error" for a
+// number the failure rule does not know.
+std::string_view RuntimeErrorMeaning(int error_number);
+
+// "PROGRAM: runtime error N (MEANING) at LOCATION" for standard error, with every control byte
+// shown as "?", so that one error is one line. No line end.
+std::string RuntimeErrorLine(std::string_view program, int error_number, std::string_view location);
+
+// The text with each control byte (0 to 31, 127) shown as "?": for lines on standard error,
+// which must stay one line each and do nothing to a terminal.
+std::string WithoutControlBytes(std::string_view text);
 
 // A step that the failure rule takes, after the runtime error line and before the program ends,
 // while the object lives: what a run must still do on its way out however it ends (the

@@ -15,13 +15,14 @@ inline constexpr char32_t kLastSurrogate = 0xDFFF;
 bool IsCsiFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool IsCsiBody(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 
-// What a sequence cut short stands for: a lone Esc, or a key that delivers no character.
-int UnfinishedKey(KeyDecoder::State state) {
-  switch (state) {
+// What a sequence cut short stands for: a lone Esc, "?" for a character, or a key that delivers
+// no character.
+int UnfinishedKey(const KeyDecoder& decoder) {
+  switch (decoder.state) {
     case KeyDecoder::State::kEscape:
       return kEsc;
     case KeyDecoder::State::kUtf8:
-      return kNotDecoded;
+      return decoder.alt ? kNoCharacter : kNotDecoded;
     default:
       return kNoCharacter;
   }
@@ -44,7 +45,8 @@ void StartUtf8(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
     decoder.continuations = 3;
     decoder.least_code = 0x10000;
   } else {
-    keys.push_back(kNotDecoded);
+    keys.push_back(decoder.alt ? kNoCharacter : kNotDecoded);
+    decoder.alt = false;
     return;
   }
   decoder.state = KeyDecoder::State::kUtf8;
@@ -57,7 +59,12 @@ void ContinueUtf8(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
   const char32_t code = decoder.code;
   const bool valid = code >= decoder.least_code && code <= kLastCode &&
                      (code < kFirstSurrogate || code > kLastSurrogate);
-  keys.push_back(valid ? UnicodeToCp437(code) : kNotDecoded);
+  if (decoder.alt) {
+    keys.push_back(kNoCharacter);
+  } else {
+    keys.push_back(valid ? UnicodeToCp437(code) : kNotDecoded);
+  }
+  decoder.alt = false;
 }
 
 void Feed(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
@@ -75,17 +82,29 @@ void Feed(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
     case State::kEscape:
       if (byte == '[') {
         decoder.state = State::kCsi;
+        decoder.csi_body = 0;
         return;
       }
       if (byte == 'O') {
         decoder.state = State::kSs3;
         return;
       }
-      break;
-    case State::kCsi:
-      if (IsCsiBody(byte)) return;
-      if (IsCsiFinal(byte)) {
+      if (byte == kEsc) break;
+      decoder.state = State::kGround;
+      if (byte >= 0x80) {
+        decoder.alt = true;
+        StartUtf8(decoder, byte, keys);
+      } else {
         keys.push_back(kNoCharacter);
+      }
+      return;
+    case State::kCsi:
+      if (IsCsiBody(byte)) {
+        decoder.csi_body = decoder.csi_body == 0 ? byte : -1;
+        return;
+      }
+      if (IsCsiFinal(byte)) {
+        keys.push_back(byte == '~' && decoder.csi_body == '3' ? kDeleteKey : kNoCharacter);
         decoder.state = State::kGround;
         return;
       }
@@ -103,8 +122,9 @@ void Feed(KeyDecoder& decoder, uint8_t byte, std::vector<int>& keys) {
   }
   // The byte cannot continue the sequence: the sequence ends unfinished and the byte starts
   // afresh.
-  keys.push_back(UnfinishedKey(decoder.state));
+  keys.push_back(UnfinishedKey(decoder));
   decoder.state = State::kGround;
+  decoder.alt = false;
   Feed(decoder, byte, keys);
 }
 
@@ -119,8 +139,9 @@ std::vector<int> FeedKeyByte(KeyDecoder& decoder, uint8_t byte, int elapsed_ms) 
 std::vector<int> KeyTimeout(KeyDecoder& decoder, int elapsed_ms) {
   std::vector<int> keys;
   if (decoder.state == KeyDecoder::State::kGround || elapsed_ms <= kEscapeWaitMs) return keys;
-  keys.push_back(UnfinishedKey(decoder.state));
+  keys.push_back(UnfinishedKey(decoder));
   decoder.state = KeyDecoder::State::kGround;
+  decoder.alt = false;
   return keys;
 }
 

@@ -1,9 +1,12 @@
-// Turns the bytes a terminal sends for keys into the console's keys: escape sequences of cursor
-// and function keys (CSI "ESC [" and SS3 "ESC O" forms) give kNoCharacter, a lone Esc gives 27,
-// a UTF-8 character gives its code page 437 byte ("?" when it has none, and for bytes that are
-// no UTF-8), every other byte is its own character. A sequence cut short by a byte that cannot
-// continue it (or by the wait running out) gives Esc when only the Esc came, "?" for a UTF-8
-// character, otherwise kNoCharacter.
+// Turns the bytes a terminal sends for keys into the console's keys: the Delete key (ESC [ 3 ~)
+// gives 127, as the Backspace key of most terminals does; other escape sequences of cursor and
+// function keys (CSI "ESC [" and SS3 "ESC O" forms) and Alt with a key (ESC and the key's
+// bytes) give kNoCharacter, so that none of their bytes is taken for a key of its own; a lone
+// Esc gives 27, a UTF-8 character gives its code page 437 byte ("?" when it has none, and for
+// bytes that are no UTF-8), every other byte is its own character. A sequence cut short by a
+// byte that cannot continue it (or by the wait running out) gives Esc when only the Esc came,
+// "?" for a UTF-8 character, otherwise kNoCharacter; Esc Esc is a lone Esc and the start of
+// another sequence.
 #ifndef CONSOLE_KEY_DECODER_H_
 #define CONSOLE_KEY_DECODER_H_
 
@@ -23,7 +26,13 @@ struct KeyDecoder {
   char32_t code = 0;
   int continuations = 0;
   char32_t least_code = 0;
+  bool alt = false;  // the UTF-8 character came after an Esc: it is no key
+  // The body of a CSI sequence so far: its one byte, 0 while empty, -1 once longer.
+  int csi_body = 0;
 };
+
+// The key code of the Delete key, the same as Backspace sends on most terminals.
+inline constexpr int kDeleteKey = 127;
 
 // Feeds one byte that arrived `elapsed_ms` after the previous one. Returns the keys completed
 // by it (none, one, or two when a pending Esc turns out to be lone).

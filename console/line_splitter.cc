@@ -22,7 +22,7 @@ std::optional<std::string> NextLine(LineSplitter& splitter, const std::function<
       return line;
     }
     if (byte == '\n') return line;
-    line.push_back(static_cast<char>(byte));
+    if (line.size() < kLineCapacity) line.push_back(static_cast<char>(byte));
     any = true;
   }
 }

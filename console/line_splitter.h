@@ -1,12 +1,17 @@
-// Splits the bytes of a piped standard input into lines: a line ends at CR, LF or CR LF.
+// Splits the bytes of a piped standard input into lines: a line ends at CR, LF or CR LF. A line
+// keeps its first kLineCapacity characters and the rest of it is skipped, as in the text files
+// the system reads, so an input without line ends (/dev/zero) costs no memory.
 #ifndef CONSOLE_LINE_SPLITTER_H_
 #define CONSOLE_LINE_SPLITTER_H_
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace console {
+
+inline constexpr size_t kLineCapacity = 255;
 
 struct LineSplitter {
   bool skip_line_feed = false;  // the last line ended in CR: an LF right after it belongs to it

@@ -22,6 +22,10 @@ TEST(LineSplitterTest, SplitsAtCrLfOrCrLf) {
       {"\r\n\n", {"", ""}},
       {"last without end", {"last without end"}},
       {"tab\tand \xE4", {"tab\tand \xE4"}},
+      // A line keeps 255 characters; the rest up to its end is skipped.
+      {std::string(255, 'a') + "\n", {std::string(255, 'a')}},
+      {std::string(300, 'b') + "\r\nnext", {std::string(255, 'b'), "next"}},
+      {std::string(100000, '\0'), {std::string(255, '\0')}},
   };
   for (const Case& c : cases) {
     LineSplitter splitter;
@@ -36,9 +40,10 @@ TEST(LineSplitterTest, SplitsAtCrLfOrCrLf) {
     };
     std::vector<std::string> lines;
     while (std::optional<std::string> line = NextLine(splitter, next_byte)) lines.push_back(*line);
-    EXPECT_EQ(lines, c.lines) << "input \"" << c.input << "\"";
+    EXPECT_EQ(lines, c.lines) << "input \"" << c.input.substr(0, 40) << "\"";
     EXPECT_FALSE(NextLine(splitter, next_byte).has_value());
-    EXPECT_EQ(reads_after_end, 1) << "the end is read once, input \"" << c.input << "\"";
+    EXPECT_EQ(reads_after_end, 1) << "the end is read once, input \"" << c.input.substr(0, 40)
+                                  << "\"";
   }
 }
 

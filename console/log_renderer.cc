@@ -109,6 +109,18 @@ void LogRenderer::BeforeInput(const Screen& screen) {
   }
 }
 
+void LogRenderer::Redraw(const Screen& screen, RedrawCause cause) {
+  if (input_ != LogInput::kKeyboardOnTheLog || open_row_ == 0) return;
+  std::string line;
+  for (int column = 1; column < open_column_; ++column) {
+    AppendCp437AsUtf8(line, CellAt(screen, column, open_row_).ch);
+  }
+  if (line.empty()) return;
+  if (cause == RedrawCause::kAsked && open_written_) line.insert(0, "\n");
+  open_written_ = true;
+  sink_(line);
+}
+
 void LogRenderer::LogPendingRows(const Screen& screen, int except_row) {
   quiet_row = 0;
   std::string out;

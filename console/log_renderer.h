@@ -13,6 +13,7 @@
 //   terminal (one too small for the screen), the row holding the cursor is written up to the
 //   cursor without its line end, and what is typed there follows on that line as it is typed
 //   (a rubbed-out character as backspace, blank, backspace), so the operator sees the answer;
+//   after Ctrl-L, or when the program goes on after Ctrl-Z, that line is written again;
 // - at the end, every row not yet logged.
 // A row is pending when it was written to or a line end left it since it was last logged. Rows
 // are logged with trailing blanks trimmed; a row that was logged before and then partly redrawn
@@ -54,6 +55,10 @@ class LogRenderer : public Renderer {
   void Finish(const Screen& screen) override;
   void BeforeOverlay(const Screen& screen) override;
   void BeforeInput(const Screen& screen) override;
+  // On the operator's own terminal, the open line (the question and the answer so far) is
+  // written again: on a line of its own after Ctrl-L, as it stands after a resume (the shell
+  // has ended its own line).
+  void Redraw(const Screen& screen, RedrawCause cause) override;
 
  private:
   struct RowState {

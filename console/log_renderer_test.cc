@@ -220,6 +220,34 @@ TEST(LogRendererInputTest, AQuestionShowsBeforeItIsAnsweredWhenAnOperatorTypes) 
   StartTestConsole();
 }
 
+// On the operator's terminal the question's line is written again when the terminal lost it:
+// after a resume as it stands (the shell ended its own line), after Ctrl-L on a line of its own.
+// Elsewhere nobody sees the line, and nothing is written again.
+TEST(LogRendererInputTest, ARedrawWritesTheQuestionAndTheAnswerSoFarAgain) {
+  struct Case {
+    LogInput input;
+    std::string log;
+  };
+  const Case cases[] = {
+      {LogInput::kKeyboardOnTheLog, "Name: AbName: Ab\nName: Abc\n"},
+      {LogInput::kKeyboard, "Name:\n      Abc\n"},
+      {LogInput::kNoOperator, "Name: Abc\n"},
+  };
+  for (const Case& c : cases) {
+    std::string log;
+    auto keys =
+        std::make_unique<TypedKeys>(std::vector<int>{'A', 'b', kRedrawRequest, 12, 'c', 13}, log);
+    InstallBackend(Backend{
+        std::make_unique<LogRenderer>([&log](std::string_view lines) { log += lines; }, c.input),
+        std::move(keys), std::make_unique<SoundAndTime>()});
+    Write("Name: ");
+    EXPECT_EQ(ReadLineInput(255), "Abc");
+    FinishConsole();
+    EXPECT_EQ(log, c.log) << static_cast<int>(c.input);
+  }
+  StartTestConsole();
+}
+
 TEST_F(LogRendererTest, CodePage437BecomesUtf8WithoutControlBytes) {
   for (int ch = 0; ch < 256; ++ch) WriteChar(static_cast<uint8_t>(ch));
   FinishConsole();

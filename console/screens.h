@@ -17,6 +17,9 @@ void Beep();
 // colours; its inside becomes the active window, cleared in the background.
 void DrawFramedBox(int x1, int y1, int x2, int y2, int foreground, int background);
 
+// The rows the colour chart takes.
+inline constexpr int kColorChartRows = 13;
+
 // The 128 colour numbers, each in its own colours, in the active window (80 columns wide).
 // Does not wait for a key.
 void ShowColorChart();

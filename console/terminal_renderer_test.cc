@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/cp437.h"
@@ -99,6 +100,70 @@ TEST(TerminalRendererTest, ManyWritesIntoOneCellCostFewBytes) {
   }
   RenderChanges(view, screen, out);
   EXPECT_LT(out.size(), 4096u);
+}
+
+void WriteRows(Screen& screen, int first, int last) {
+  for (int row = first; row <= last; ++row) {
+    MoveCursor(screen, 1, row);
+    for (char ch : "row " + std::to_string(row)) PutChar(screen, static_cast<uint8_t>(ch));
+  }
+}
+
+// A terminal lower than the screen shows a window of its height that keeps the cursor's row in
+// view: a step down scrolls the terminal (the top row goes on into its scrollback) and sends only
+// the row that came in; a move up draws the whole window again.
+TEST(TerminalRendererTest, AWindowOfTheTerminalsHeightFollowsTheCursor) {
+  Screen screen;
+  TerminalView view;
+  SetTerminalSize(view, 80, 13);
+  WriteRows(screen, 1, 14);
+  MoveCursor(screen, 1, 13);
+  std::string out;
+  RenderChanges(view, screen, out);
+  EXPECT_EQ(view.top, 1);
+  EXPECT_NE(out.find("row 13"), std::string::npos);
+  EXPECT_EQ(out.find("row 14"), std::string::npos) << "below the window";
+  EXPECT_EQ(out.find("\x1b[14;"), std::string::npos) << "no terminal row 14";
+
+  out.clear();
+  MoveCursor(screen, 3, 14);
+  RenderChanges(view, screen, out);
+  EXPECT_EQ(view.top, 2);
+  // The terminal's cursor stands on its last row already: one line feed scrolls.
+  EXPECT_EQ(out.substr(0, 8), "\n\x1b[13;1H") << "then the row that came in";
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+  EXPECT_NE(out.find("row 14"), std::string::npos);
+  EXPECT_EQ(out.find("row 2"), std::string::npos) << "the rows that stay are not sent again";
+  EXPECT_EQ(out.substr(out.size() - 7), "\x1b[13;3H") << "the cursor on the terminal's row 13";
+
+  out.clear();
+  MoveCursor(screen, 1, 1);
+  RenderChanges(view, screen, out);
+  EXPECT_EQ(view.top, 1);
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;1Hrow 1 "), std::string::npos) << "the window drawn again";
+  EXPECT_NE(out.find("row 13"), std::string::npos);
+}
+
+// At 80 x 25 and larger the window is the whole screen; a narrower terminal (the last screen
+// at the end of a run in a window too small) shows the screen's left part, nothing wrapped.
+TEST(TerminalRendererTest, ANarrowTerminalShowsTheLeftPartOfTheScreen) {
+  Screen screen;
+  TerminalView large;
+  SetTerminalSize(large, 200, 60);
+  EXPECT_EQ(large.columns, 80);
+  EXPECT_EQ(large.rows, 25);
+  TerminalView narrow;
+  SetTerminalSize(narrow, 70, 20);
+  MoveCursor(screen, 65, 3);
+  for (char ch : std::string("abcdefghij")) PutChar(screen, static_cast<uint8_t>(ch));
+  std::string out;
+  RenderChanges(narrow, screen, out);
+  EXPECT_NE(out.find("abcdef"), std::string::npos);
+  EXPECT_EQ(out.find("abcdefg"), std::string::npos) << "column 71 is not sent";
+  EXPECT_EQ(out.find(";71H"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[21;"), std::string::npos) << "no terminal row 21";
+  EXPECT_NE(out.find("\x1b[3;70H"), std::string::npos) << "the cursor at the right edge";
 }
 
 }  // namespace

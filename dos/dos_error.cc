@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/fatal.h"
+#include "dos/dos_path.h"
 
 namespace dos {
 
@@ -35,8 +36,9 @@ int DosErrorFromHost(int host_error) {
 void FailAt(int dos_error, std::string_view operation, std::string_view dos_name) {
   std::string location(operation);
   location += ' ';
+  const std::string described = location + DescribeFailedPath(dos_error, dos_name, RealHost());
   location += dos_name;
-  console::FailRun(dos_error, location);
+  console::FailRun(dos_error, location, described);
 }
 
 }  // namespace dos

@@ -14,7 +14,8 @@ namespace dos {
 
 // Ends the run under the failure rule with `dos_error` (not 0). `operation` and `dos_name` form
 // the location, e.g. FailAt(2, "open", "C:\\RA\\MSGHDR.BBS") reports
-// "Runtime error 2 at open C:\RA\MSGHDR.BBS.".
+// "Runtime error 2 at open C:\RA\MSGHDR.BBS." on the console, and on standard error the line
+// with where the path leads on the host and a hint (DescribeFailedPath).
 [[noreturn]] void FailAt(int dos_error, std::string_view operation, std::string_view dos_name);
 
 // Ends the run under the failure rule when `dos_error` is not 0. Inline, so that a loop that

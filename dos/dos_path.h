@@ -53,6 +53,49 @@ std::optional<std::string> LiteralHostPath(std::string_view dos_path, const Host
 // otherwise as written (opening it then fails with 2; creating it makes it so).
 MappedPath MapDosPath(std::string_view dos_path, const HostView& host);
 
+// The drive letter of a DOS path "X:...", upper-cased; std::nullopt for a path without one.
+std::optional<char> DriveOf(std::string_view dos_path);
+
+// The environment variable that maps drive `drive` (a capital letter): "TALVIREN_DRIVE_C".
+std::string DriveVariable(char drive);
+
+// The directory part of a DOS path: up to and including its last separator, or its drive
+// ("C:\RA\" of "C:\RA\ALLBIRTH", "C:" of "C:ALL"); "" for a name alone, which lies in the
+// current directory.
+std::string_view DirectoryOf(std::string_view dos_path);
+
+// Where a DOS path leads on the host, or why it leads nowhere: the answers of MapDosPath, in
+// the terms a sysop can act on.
+struct PathWhereabouts {
+  enum class Kind {
+    kLeads,               // host_path is where the path leads
+    kUnmappedDrive,       // the drive has no variable
+    kEmptyDriveVariable,  // the drive's variable is set but empty
+    kMissingDirectory,    // a directory on the way is not there
+    kNotADirectory,       // a name on the way is something other than a directory
+  };
+  Kind kind = Kind::kLeads;
+  std::string host_path;       // kLeads: the mapped path; a directory missing: the path as written
+  char drive = 0;              // the unmapped drive
+  std::string directory;       // the name on the way that is not a directory, as a DOS path
+  std::string directory_host;  // and on the host
+};
+PathWhereabouts FollowDosPath(std::string_view dos_path, const HostView& host);
+
+// "C:\RA\USERS.BBS (/srv/bbs/RA/USERS.BBS)", or the DOS path alone when the host path is the
+// same text or unknown.
+std::string DosAndHostPath(std::string_view dos_path, std::string_view host_path);
+
+// Why the path leads nowhere, for a person: "drive D: is not mapped: set TALVIREN_DRIVE_D",
+// "drive D: is not mapped: TALVIREN_DRIVE_D is empty", "the directory C:\NOPE (/srv/bbs/NOPE)
+// does not exist", "C:\RA\USERS.BBS (...) is not a directory"; "" when it leads somewhere.
+std::string WhyNowhere(const PathWhereabouts& whereabouts);
+
+// The path of a failed operation with where it leads and a hint, for the runtime error's line
+// on standard error: "C:\RA\users.bbs (/srv/bbs/RA/users.bbs): there is no users.bbs in
+// /srv/bbs/RA, in any letter case"; a path that leads nowhere gets WhyNowhere as its hint.
+std::string DescribeFailedPath(int dos_error, std::string_view dos_path, const HostView& host);
+
 }  // namespace dos
 
 #endif  // DOS_DOS_PATH_H_

@@ -161,5 +161,96 @@ TEST(MapDosPath, ExactNamesNeedNoDirectoryListing) {
   EXPECT_EQ(host.listings, 1);
 }
 
+TEST(DosPathParts, DriveAndDirectoryAsWritten) {
+  struct Case {
+    const char* dos_path;
+    std::optional<char> drive;
+    const char* directory;
+  };
+  const Case cases[] = {
+      {"C:\\RA\\ALLBIRTH", 'C', "C:\\RA\\"},
+      {"c:ALL", 'C', "c:"},
+      {"d:", 'D', "d:"},
+      {"RA/TXT\\x", std::nullopt, "RA/TXT\\"},
+      {"ALL", std::nullopt, ""},
+      {"1:\\X", std::nullopt, "1:\\"},
+      {"", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DriveOf(c.dos_path), c.drive) << c.dos_path;
+    EXPECT_EQ(DirectoryOf(c.dos_path), c.directory) << c.dos_path;
+  }
+  EXPECT_EQ(DriveVariable('C'), "TALVIREN_DRIVE_C");
+}
+
+TEST(FollowDosPath, SaysWhereAPathLeadsOrWhyNot) {
+  using Kind = PathWhereabouts::Kind;
+  struct Case {
+    const char* dos_path;
+    Kind kind;
+    const char* host_path;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"c:\\ra\\users.bbs", Kind::kLeads, "/srv/bbs/RA/USERS.BBS", ""},
+      {"C:\\RA\\NEW.TXT", Kind::kLeads, "/srv/bbs/RA/NEW.TXT", ""},
+      {"D:\\RA\\USERS.BBS", Kind::kUnmappedDrive, "",
+       "drive D: is not mapped: set TALVIREN_DRIVE_D"},
+      {"f:users.bbs", Kind::kEmptyDriveVariable, "",
+       "drive F: is not mapped: TALVIREN_DRIVE_F is empty"},
+      {"C:\\RA\\NOPE\\DEEP\\X", Kind::kMissingDirectory, "/srv/bbs/RA/NOPE/DEEP/X",
+       "the directory C:\\RA\\NOPE (/srv/bbs/RA/NOPE) does not exist"},
+      {"c:\\ra\\txtfiles\\nope\\", Kind::kMissingDirectory, "/srv/bbs/ra/txtfiles/nope",
+       "the directory c:\\ra\\txtfiles\\nope (/srv/bbs/RA/TxtFiles/nope) does not exist"},
+      {"C:\\RA\\USERS.BBS\\X", Kind::kNotADirectory, "/srv/bbs/RA/USERS.BBS/X",
+       "C:\\RA\\USERS.BBS (/srv/bbs/RA/USERS.BBS) is not a directory"},
+      {"nope\\x.cfg", Kind::kMissingDirectory, "nope/x.cfg", "the directory nope does not exist"},
+      {"C:\\NOPE\\..\\USERS.BBS", Kind::kMissingDirectory, "",
+       "the directory C:\\NOPE (/srv/bbs/NOPE) does not exist"},
+  };
+  FakeHost host = Board();
+  host.environment["TALVIREN_DRIVE_F"] = "";
+  for (const Case& c : cases) {
+    const PathWhereabouts whereabouts = FollowDosPath(c.dos_path, host);
+    EXPECT_EQ(whereabouts.kind, c.kind) << c.dos_path;
+    EXPECT_EQ(whereabouts.host_path, c.host_path) << c.dos_path;
+    EXPECT_EQ(WhyNowhere(whereabouts), c.why) << c.dos_path;
+    // The mapping and this answer agree on whether the path leads anywhere.
+    EXPECT_EQ(MapDosPath(c.dos_path, host).dos_error == 0, c.kind == Kind::kLeads) << c.dos_path;
+  }
+  // A drive whose directory is not there: the mapping gives a path, but nothing can be opened or
+  // made under it.
+  host.environment["TALVIREN_DRIVE_G"] = "/srv/gone";
+  EXPECT_EQ(WhyNowhere(FollowDosPath("g:\\RA\\USERS.BBS", host)),
+            "the directory g:\\ (/srv/gone) does not exist");
+}
+
+TEST(DescribeFailedPath, ShowsAPathOnceWhenBothFormsAreTheSameTextAndHintsAtTheCause) {
+  struct Case {
+    int dos_error;
+    const char* dos_path;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2, "C:\\RA\\MSGHDR.BBS",
+       "C:\\RA\\MSGHDR.BBS (/srv/bbs/RA/MSGHDR.BBS): there is no MSGHDR.BBS in /srv/bbs/RA, in "
+       "any letter case"},
+      {2, "kalvo.dat",
+       "kalvo.dat: there is no kalvo.dat in the current directory, in any letter case"},
+      {3, "D:\\RA\\MSGBASE\\msgtxt.bbs",
+       "D:\\RA\\MSGBASE\\msgtxt.bbs: drive D: is not mapped: set TALVIREN_DRIVE_D"},
+      {3, "C:\\NODIR\\ALL.ANS",
+       "C:\\NODIR\\ALL.ANS (/srv/bbs/NODIR/ALL.ANS): the directory C:\\NODIR (/srv/bbs/NODIR) "
+       "does not exist"},
+      {5, "C:\\RA", "C:\\RA (/srv/bbs/RA): it is a directory"},
+      {5, "talviren.cfg", "talviren.cfg"},
+      {101, "C:\\RA\\USERS.BBS", "C:\\RA\\USERS.BBS (/srv/bbs/RA/USERS.BBS)"},
+  };
+  const FakeHost host = Board();
+  for (const Case& c : cases) {
+    EXPECT_EQ(DescribeFailedPath(c.dos_error, c.dos_path, host), c.text) << c.dos_path;
+  }
+}
+
 }  // namespace
 }  // namespace dos

@@ -1,6 +1,6 @@
 // Test helper: runs a built program as a child process in its own process group, with a working
 // directory, extra environment variables, bytes on standard input, and a time limit; collects
-// standard output and standard error together.
+// standard output and standard error together, or apart.
 #ifndef TESTUTIL_RUN_PROGRAM_H_
 #define TESTUTIL_RUN_PROGRAM_H_
 
@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "testutil/temp_dir.h"
 
 namespace testutil {
 
@@ -45,9 +48,11 @@ inline std::string SourceDir() {
   return dir ? dir : TALVIREN_TEST_SOURCE_DIR;
 }
 
+// `error_path`, when given, takes standard error instead of the output.
 inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
                                 const std::map<std::string, std::string>& env = {},
-                                const std::string& input = {}, int timeout_seconds = 60) {
+                                const std::string& input = {}, int timeout_seconds = 60,
+                                const std::string& error_path = {}) {
   ProgramResult result;
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return result;
@@ -57,6 +62,12 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(out_pipe[1], 2);
+    if (!error_path.empty()) {
+      const int error_file = open(error_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (error_file < 0) _exit(127);
+      dup2(error_file, 2);
+      close(error_file);
+    }
     close(in_pipe[0]);
     close(in_pipe[1]);
     close(out_pipe[0]);
@@ -117,6 +128,24 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
   result.group_left_behind = kill(-pid, 0) == 0;
   if (result.group_left_behind) kill(-pid, SIGKILL);
   return result;
+}
+
+struct SplitProgramResult {
+  int exit_status = -1;
+  bool timed_out = false;
+  std::string output;        // standard output alone
+  std::string error_output;  // standard error
+};
+
+// RunProgram with standard output and standard error apart.
+inline SplitProgramResult RunProgramSplit(const std::vector<std::string>& argv,
+                                          const std::string& cwd,
+                                          const std::map<std::string, std::string>& env = {},
+                                          const std::string& input = {}, int timeout_seconds = 60) {
+  TempDir errors;
+  const std::string error_path = errors.Join("stderr");
+  ProgramResult run = RunProgram(argv, cwd, env, input, timeout_seconds, error_path);
+  return {run.exit_status, run.timed_out, std::move(run.output), ReadFileBytes(error_path)};
 }
 
 }  // namespace testutil

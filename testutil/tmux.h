@@ -58,6 +58,15 @@ inline CommandResult RunCommand(const std::string& command) {
 
 inline bool TmuxAvailable() { return RunCommand("command -v tmux > /dev/null 2>&1").status == 0; }
 
+// Skips the running test, with the reason, on a machine without tmux. For the body of a test or
+// of a fixture's SetUp.
+#define TALVIREN_SKIP_WITHOUT_TMUX()                                            \
+  do {                                                                          \
+    if (!testutil::TmuxAvailable()) {                                           \
+      GTEST_SKIP() << "tmux is not installed: this test needs a real terminal"; \
+    }                                                                           \
+  } while (false)
+
 class TmuxSession {
  public:
   // Starts `command` (a shell command line) in `directory` in a fresh server. When it ends, its
@@ -87,9 +96,12 @@ class TmuxSession {
   // The private server's name, for tmux commands of a test's own (tmux -L NAME).
   std::string server() const { return ShellQuote(server_); }
 
-  // The screen as text, one line per row, trailing blanks removed.
-  std::vector<std::string> Capture() const {
-    const std::string text = RunCommand(Tmux() + " capture-pane -p -t main 2>/dev/null").output;
+  // The screen as text, one line per row, trailing blanks removed. `options` are further
+  // options of tmux's capture-pane: "-e" keeps the colours as SGR sequences, "-S -N" starts N
+  // rows up in the terminal's scrollback.
+  std::vector<std::string> Capture(const std::string& options = "") const {
+    const std::string text =
+        RunCommand(Tmux() + " capture-pane -p " + options + " -t main 2>/dev/null").output;
     std::vector<std::string> rows;
     size_t start = 0;
     while (start < text.size()) {
@@ -154,6 +166,11 @@ class TmuxSession {
   void Resize(int columns, int rows) const {
     RunCommand(Tmux() + " resize-window -t main -x " + std::to_string(columns) + " -y " +
                std::to_string(rows));
+  }
+
+  // Copies everything written to the terminal from now on into `path`, byte for byte.
+  void CopyOutputTo(const std::string& path) const {
+    RunCommand(Tmux() + " pipe-pane -t main " + ShellQuote("cat > " + ShellQuote(path)));
   }
 
   // Writes bytes straight to the pane's terminal, as another program sharing it would.

@@ -17,14 +17,14 @@
 
 namespace lister {
 
-// The configuration the greetings use.
+// The configuration the greetings use, taken from Settings field by field.
 struct GreetingSettings {
   bool greetings_on = false;  // DO_GREETINGS
   std::string greeting_file;
   std::string message_dir;  // normalised
   uint8_t greeting_board = 0;
   std::string sysop_name;
-  int base_lock_wait_seconds = kDefaultBaseLockWaitSeconds;  // for the board's lock
+  int base_lock_wait_seconds = 0;  // for the board's lock; Settings holds the default
   // With the board's system directory set, greeting_area names an area of its MESSAGES.RA,
   // in the Hudson base or a JAM base of its own; empty, greeting_board is a Hudson board.
   std::string ra_path{};

@@ -20,7 +20,8 @@ struct PostingTarget {
   uint8_t board = 0;         // a board of 1 to 200 (CheckGreetingBoard)
   std::string sysop_name;    // the from-name, cut to 35 in the header
   uint16_t block_count = 0;  // text records in "greetemp.bbs"
-  int64_t lock_wait_milliseconds = int64_t{kDefaultBaseLockWaitSeconds} * 1000;
+  // How long to wait for the board's lock: BASE_LOCK_WAIT, whose default Settings holds.
+  int64_t lock_wait_milliseconds = 0;
 };
 
 // A birthday greeting found in the base, not deleted.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "console/text_number.h"
 #include "dos/file.h"
 #include "formats/hudson.h"
 #include "formats/jam.h"
@@ -87,6 +88,19 @@ AreaCheck CheckGreetingArea(const Settings& settings,
                                           where(search.area->jam_base)});
   CheckJamFiles(check, search.area->jam_base, where);
   return check;
+}
+
+void ReportGreetingAreaLines(std::vector<SettingsLineReport>& lines, const Settings& settings) {
+  if (settings.ra_path.empty()) return;
+  for (SettingsLineReport& line : lines) {
+    if (!line.known || line.key != "GREETING_BOARD") continue;
+    const console::NumberResult number = console::TextToNumber(line.value);
+    if (!number.ok) continue;
+    line.used = std::to_string(number.value);
+    std::erase_if(line.problems, [](const std::string& problem) {
+      return problem.find("is no board number of 0 to 255") != std::string::npos;
+    });
+  }
 }
 
 }  // namespace lister

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lister/settings/settings.h"
+#include "lister/settings/settings_reader.h"
 
 namespace lister {
 
@@ -30,6 +31,10 @@ struct AreaCheck {
 // path as the other rows show it, with its host path.
 AreaCheck CheckGreetingArea(const Settings& settings,
                             const std::function<std::string(std::string_view)>& where);
+
+// With RA_PATH set, GREETING_BOARD names an area of MESSAGES.RA and the run takes its whole
+// number: its lines' reports say so, without the problem of a board past 255.
+void ReportGreetingAreaLines(std::vector<SettingsLineReport>& lines, const Settings& settings);
 
 }  // namespace lister
 

@@ -1,22 +1,19 @@
 #include "lister/run/config_check.h"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
 
-#include "console/ansi.h"
 #include "console/cp437.h"
-#include "console/text_number.h"
+#include "console/fatal.h"
 #include "dos/file.h"
 #include "dos/text_file.h"
 #include "formats/hudson.h"
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
 #include "lister/run/area_check.h"
-#include "lister/run/problem_report.h"
 #include "lister/run/user_file_check.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
@@ -24,22 +21,10 @@
 namespace lister {
 namespace {
 
-inline constexpr int kLowestBoard = 1;
-inline constexpr int kHighestBoard = 200;
-inline constexpr int kHighestColorNumber = 127;
 inline constexpr uint8_t kEndOfFileByte = 26;
 inline constexpr char kLineFeed = '\n';
 inline constexpr char kCarriageReturn = '\r';
 inline constexpr uint8_t kDelete = 127;
-
-// The keys in the order the setup dialogue writes them, then the one it does not ask for.
-inline constexpr const char* kKeys[] = {
-    "BBSNAME",     "SYSOP_NAME",   "DO_GREETINGS", "GREET_FILE", "MESSAGE_PATH",  "GREETING_BOARD",
-    "LIST_NAME",   "GROUP_NUMBER", "MONTH_DAY",    "TOTAL_LIST", "DAILY_LIST",    "USER_PATH",
-    "TITLE_COLOR", "NAME_COLOR",   "DOT_COLOR",    "DATE_COLOR", "BASE_LOCK_WAIT"};
-inline constexpr char kLockWaitKey[] = "BASE_LOCK_WAIT";
-inline constexpr const char* kColorKeys[] = {"TITLE_COLOR", "NAME_COLOR", "DOT_COLOR",
-                                             "DATE_COLOR"};
 
 struct BaseFile {
   const char* name;
@@ -70,34 +55,6 @@ std::string OnOneLine(std::string_view text) {
   return shown;
 }
 
-class Findings {
- public:
-  explicit Findings(const dos::HostView& host) : host_(host) {}
-
-  void Value(const std::string& text) { result_.lines.push_back("value " + OnOneLine(text)); }
-  void Ok(const std::string& text) { result_.lines.push_back("ok " + OnOneLine(text)); }
-  void Problem(const std::string& text) {
-    result_.lines.push_back("problem " + OnOneLine(text));
-    result_.would_do_all = false;
-  }
-  // "DOS-PATH (HOST)", and the drive's missing variable reported once.
-  std::string Where(std::string_view dos_path) {
-    const std::string host = DescribeHostPath(dos_path, host_);
-    if (host.rfind("drive ", 0) == 0 && unmapped_.insert(host).second) Problem(host);
-    return std::string(dos_path) + " (" + host + ")";
-  }
-  // The host path alone, for a command line a sysop can run.
-  std::string HostPath(std::string_view dos_path) const {
-    return DescribeHostPath(dos_path, host_);
-  }
-  CheckResult Take() { return std::move(result_); }
-
- private:
-  const dos::HostView& host_;
-  CheckResult result_;
-  std::set<std::string> unmapped_;
-};
-
 std::string ErrorText(int dos_error) {
   switch (dos_error) {
     case 2:
@@ -110,6 +67,66 @@ std::string ErrorText(int dos_error) {
       return "cannot be opened (error " + std::to_string(dos_error) + ")";
   }
 }
+
+class Findings {
+ public:
+  explicit Findings(const dos::HostView& host) : host_(host) {}
+
+  void Value(const std::string& text) { result_.lines.push_back("value " + OnOneLine(text)); }
+  void Ok(const std::string& text) { result_.lines.push_back("ok " + OnOneLine(text)); }
+  void Problem(const std::string& text) {
+    result_.lines.push_back("problem " + OnOneLine(text));
+    result_.would_do_all = false;
+    ++problems_;
+  }
+  // A configuration that cannot be read, also for standard error.
+  void Unreadable(const std::string& text) {
+    result_.error_line = console::WithoutControlBytes("talviren: " + text);
+  }
+  // "DOS-PATH (HOST)", the host left out when it is the same text; a drive without its
+  // mapping reported once.
+  std::string Where(std::string_view dos_path) {
+    const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
+    const bool drive = whereabouts.kind == dos::PathWhereabouts::Kind::kUnmappedDrive ||
+                       whereabouts.kind == dos::PathWhereabouts::Kind::kEmptyDriveVariable;
+    if (drive) {
+      const std::string why = dos::WhyNowhere(whereabouts);
+      if (unmapped_.insert(why).second) Problem(why);
+    }
+    return dos::DosAndHostPath(dos_path, whereabouts.host_path);
+  }
+  // The host path alone, for a command line a sysop can run.
+  std::string HostPath(std::string_view dos_path) const {
+    const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
+    return whereabouts.host_path.empty() ? std::string(dos_path) : whereabouts.host_path;
+  }
+  // Why an open of the path failed with `dos_error`: for a path that leads nowhere, why not
+  // (the drive, or the directory on the way that is missing).
+  std::string ErrorAt(int dos_error, std::string_view dos_path) const {
+    const dos::PathWhereabouts whereabouts = dos::FollowDosPath(dos_path, host_);
+    if (whereabouts.kind != dos::PathWhereabouts::Kind::kLeads) {
+      return dos::WhyNowhere(whereabouts);
+    }
+    return ErrorText(dos_error);
+  }
+  // The findings, with the verdict on `config_name` as the last line.
+  CheckResult Take(const std::string& config_name) {
+    std::string verdict = OnOneLine(config_name) + ": ";
+    if (problems_ == 0) {
+      verdict += "ok";
+    } else {
+      verdict += std::to_string(problems_) + (problems_ == 1 ? " problem" : " problems");
+    }
+    result_.lines.push_back(std::move(verdict));
+    return std::move(result_);
+  }
+
+ private:
+  const dos::HostView& host_;
+  CheckResult result_;
+  std::set<std::string> unmapped_;
+  int problems_ = 0;
+};
 
 // The whole file, or the DOS error that kept it from being read.
 std::pair<int, std::string> ReadWhole(const std::string& dos_name) {
@@ -159,41 +176,34 @@ void CheckLineEnds(Findings& findings, const std::string& what, const std::strin
                    " convert it with: sed -i 's/$/\\r/' " + ShellWord(findings.HostPath(dos_name)));
 }
 
-// The raw value of each key as the last line that names it gives it.
-std::map<std::string, std::string> RawValues(std::string_view bytes) {
-  std::map<std::string, std::string> values;
-  std::set<std::string> keys;
-  for (const char* key : kKeys) keys.insert(std::string(key) + "\\");
-  const size_t end = bytes.find(static_cast<char>(kEndOfFileByte));
-  bytes = bytes.substr(0, end);
-  size_t start = 0;
-  while (start <= bytes.size()) {
-    size_t line_end = bytes.find(kCarriageReturn, start);
-    if (line_end == std::string_view::npos) line_end = bytes.size();
-    SettingsLineParts parts = SplitSettingsLine(bytes.substr(start, line_end - start));
-    if (keys.contains(parts.key)) {
-      parts.key.pop_back();
-      values[parts.key] = std::move(parts.value);
-    }
-    start = line_end + 1;
-    if (start < bytes.size() && bytes[start] == kLineFeed) ++start;
-  }
-  return values;
-}
-
 std::string Seconds(int seconds) {
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
-void ReportValues(Findings& findings, const std::map<std::string, std::string>& raw,
-                  const Settings& settings) {
-  for (const char* key : kKeys) {
-    auto found = raw.find(key);
-    if (found == raw.end()) {
-      findings.Value(std::string(key) + " is not set");
-    } else {
-      findings.Value(std::string(key) + "=" + found->second);
+// Each line as the reader took it: the value it gives and what is wrong with it; then the keys
+// no line names, and what the settings add up to.
+void ReportLines(Findings& findings, const std::vector<SettingsLineReport>& lines,
+                 const Settings& settings) {
+  std::set<std::string> named;
+  for (const SettingsLineReport& line : lines) {
+    const std::string at = "line " + std::to_string(line.line_number) + ": ";
+    if (line.known) {
+      named.insert(line.key);
+      std::string text = at + line.key + "=" + line.value;
+      if (line.used != line.value) text += ": the run uses " + line.used;
+      findings.Value(text);
     }
+    for (const std::string& problem : line.problems) {
+      findings.Problem(at + line.key + ": " + problem);
+    }
+  }
+  for (const std::string& key : SettingsKeyNames()) {
+    if (!named.contains(key)) findings.Value(key + " is not set");
+  }
+  if (!named.contains("TOTAL_LIST")) {
+    findings.Problem(
+        "TOTAL_LIST is not set: the complete listing would be .ANS in the current "
+        "directory");
   }
   findings.Value(std::string("greetings are ") + (settings.greetings_on ? "on" : "off"));
   findings.Value(settings.group_filter_on
@@ -207,38 +217,12 @@ void ReportValues(Findings& findings, const std::map<std::string, std::string>& 
   }
 }
 
-// A wait the reader does not take leaves the wait as it was, which is not what was asked for.
-void CheckLockWait(Findings& findings, const std::map<std::string, std::string>& raw,
-                   const Settings& settings) {
-  auto found = raw.find(kLockWaitKey);
-  if (found == raw.end()) return;
-  const console::NumberResult seconds = console::TextToNumber(found->second);
-  if (!seconds.ok || seconds.value < 0 || seconds.value > kLongestBaseLockWaitSeconds) {
-    findings.Problem(std::string(kLockWaitKey) + "=" + found->second +
-                     " is not a number of seconds of 0 to " +
-                     std::to_string(kLongestBaseLockWaitSeconds) + ": the wait stays " +
-                     Seconds(settings.base_lock_wait_seconds));
-  }
-}
-
-void CheckColors(Findings& findings, const std::map<std::string, std::string>& raw) {
-  for (const char* key : kColorKeys) {
-    auto found = raw.find(key);
-    if (found == raw.end()) continue;
-    const console::NumberResult number = console::TextToNumber(found->second);
-    if (!number.ok || number.value < 0 || number.value > kHighestColorNumber) {
-      findings.Problem(std::string(key) + "=" + found->second + " is not a colour number of 0 to " +
-                       std::to_string(kHighestColorNumber));
-    }
-  }
-}
-
 void CheckUserFile(Findings& findings, const Settings& settings) {
   const std::string name = settings.user_dir + formats::kUserFileName;
   dos::File file;
   const int error = file.Open(name, dos::OpenMode::kRead);
   if (error != 0) {
-    findings.Problem("user file " + findings.Where(name) + ": " + ErrorText(error));
+    findings.Problem("user file " + findings.Where(name) + ": " + findings.ErrorAt(error, name));
     return;
   }
   const int64_t users = file.opened_size() / formats::kUserRecordSizeBytes;
@@ -267,13 +251,15 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
   if (!settings.greetings_on) return;
   const bool hudson = settings.ra_path.empty() || CheckArea(findings, settings);
   const int board = settings.greeting_board;
-  if (settings.ra_path.empty() && (board < kLowestBoard || board > kHighestBoard)) {
-    findings.Problem("greeting board " + std::to_string(board) + " is not a board of 1 to 200");
+  if (settings.ra_path.empty() && !formats::BoardInRange(board)) {
+    findings.Problem("greeting board " + std::to_string(board) + " is not a board of " +
+                     std::to_string(formats::kFirstBoard) + " to " +
+                     std::to_string(formats::kLastBoard));
   }
   const auto [error, text] = ReadWhole(settings.greeting_file);
   if (error != 0) {
     findings.Problem("greeting file " + findings.Where(settings.greeting_file) + ": " +
-                     ErrorText(error));
+                     findings.ErrorAt(error, settings.greeting_file));
   } else {
     findings.Ok("greeting file " + findings.Where(settings.greeting_file));
     CheckLineEnds(findings, "greeting file", settings.greeting_file, text);
@@ -286,7 +272,8 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
     const std::string name = settings.message_dir + file.name;
     auto [file_error, bytes] = ReadWhole(name);
     if (file_error != 0) {
-      findings.Problem("message base file " + findings.Where(name) + ": " + ErrorText(file_error));
+      findings.Problem("message base file " + findings.Where(name) + ": " +
+                       findings.ErrorAt(file_error, name));
       all_there = false;
       continue;
     }
@@ -302,16 +289,9 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
   }
 }
 
-// The directory part of a listing's base name: up to its last separator or drive colon, or
-// the current directory.
-std::string DirectoryOf(const std::string& base) {
-  const size_t last = base.find_last_of("\\/:");
-  if (last == std::string::npos) return ".";
-  return base.substr(0, last + 1);
-}
-
 void CheckListing(Findings& findings, const char* key, const std::string& base) {
-  const std::string directory = DirectoryOf(base);
+  std::string directory(dos::DirectoryOf(base));
+  if (directory.empty()) directory = ".";
   if (dos::CanCreateIn(directory)) {
     findings.Ok(std::string(key) + " directory " + findings.Where(directory) + ": writable");
   } else if (dos::KindOfFile(directory, dos::Links::kFollow) == dos::FileKind::kDirectory) {
@@ -340,33 +320,43 @@ CheckResult CheckConfiguration(const std::string& config_name, const dos::HostVi
   dos::TextReader config;
   if (int error = config.Open(config_name); error != 0) {
     const dos::FileKind kind = dos::KindOfFile(config_name, dos::Links::kFollow);
+    std::string why;
     if (kind == dos::FileKind::kDirectory || kind == dos::FileKind::kOther) {
-      findings.Problem("configuration file " + findings.Where(config_name) +
-                       ": not a regular file");
+      why = "not a regular file";
     } else {
-      findings.Problem("configuration file " + findings.Where(config_name) + ": " +
-                       ErrorText(error) + "; a run would offer the setup dialogue");
+      why = findings.ErrorAt(error, config_name) + "; a run would offer the setup dialogue";
     }
-    return findings.Take();
+    findings.Problem("configuration file " + findings.Where(config_name) + ": " + why);
+    findings.Unreadable("the configuration file cannot be read: " + findings.Where(config_name) +
+                        ": " + why);
+    return findings.Take(config_name);
   }
   findings.Ok("configuration file " + findings.Where(config_name));
   Settings settings;
-  ReadSettings(config, settings);
+  std::vector<SettingsLineReport> lines;
+  if (int error = ReadSettingsReporting(config, settings, lines); error != 0) {
+    const std::string why = "read failed with runtime error " + std::to_string(error) + " (" +
+                            std::string(console::RuntimeErrorMeaning(error)) + ")";
+    findings.Problem("configuration file " + findings.Where(config_name) + ": " + why);
+    findings.Unreadable("the configuration file cannot be read: " + findings.Where(config_name) +
+                        ": " + why);
+    static_cast<void>(config.Close());  // the read failed already; the close adds nothing
+    return findings.Take(config_name);
+  }
+  static_cast<void>(config.Close());  // read only: nothing to lose
   NormalizeText(settings.user_dir);
   NormalizeText(settings.message_dir);
 
   const std::string bytes = ReadWhole(config_name).second;
-  const std::map<std::string, std::string> raw = RawValues(bytes);
-  ReportValues(findings, raw, settings);
+  ReportGreetingAreaLines(lines, settings);
+  ReportLines(findings, lines, settings);
   CheckLineEnds(findings, "configuration file", config_name, bytes);
-  CheckColors(findings, raw);
-  CheckLockWait(findings, raw, settings);
   CheckUserFile(findings, settings);
   CheckGreetings(findings, settings);
   CheckListing(findings, "TOTAL_LIST", settings.complete_base);
   if (settings.monthly_list_configured) CheckListing(findings, "MONTH_DAY", settings.monthly_base);
   if (settings.daily_list_configured) CheckListing(findings, "DAILY_LIST", settings.daily_base);
-  return findings.Take();
+  return findings.Take(config_name);
 }
 
 }  // namespace lister

@@ -4,7 +4,6 @@
 #define LISTER_RUN_PROBLEM_REPORT_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "dos/dos_path.h"
@@ -12,12 +11,9 @@
 
 namespace lister {
 
-// Where a DOS path leads on the host: the host path ("/srv/bbs/RA/USERS.BBS"), or, for a drive
-// without its variable, "drive C: is not mapped: set TALVIREN_DRIVE_C".
-std::string DescribeHostPath(std::string_view dos_path, const dos::HostView& host);
-
-// "talviren: WHAT: DOS-PATH (HOST)" with the host as DescribeHostPath gives it; without a
-// DOS path just "talviren: WHAT". No line end.
+// "talviren: WHAT: DOS-PATH (HOST-PATH)", the host path left out when it is the same text, and
+// for a path that leads nowhere why not ("...: drive C: is not mapped: set TALVIREN_DRIVE_C");
+// without a DOS path just "talviren: WHAT". Control bytes show as "?". No line end.
 std::string ProblemLine(const Problem& problem, const dos::HostView& host);
 
 // Every problem's line, each ended by "\n".

@@ -14,6 +14,7 @@
 #include "dos/text_file.h"
 #include "lister/greetings/greeting_session.h"
 #include "lister/listings/listing_generation.h"
+#include "lister/run/command_line.h"
 #include "lister/run/config_check.h"
 #include "lister/run/setup_dialogue.h"
 #include "lister/settings/settings.h"
@@ -25,10 +26,8 @@
 namespace lister {
 namespace {
 
-inline constexpr char kDefaultConfigName[] = "talviren.cfg";
-inline constexpr char kSetupOption[] = "--setup";
-inline constexpr char kCheckOption[] = "--check";
 inline constexpr int kStatusNotAllDone = 1;
+inline constexpr int kStatusUsageError = 2;
 inline constexpr char kVersionLinePrefix[] = "TALVIREN :  RA 2.0x Birthday Lister version ";
 inline constexpr char kBannerFirstLine[] =
     "    TALVIREN.EXE; THE Birthday Lister for RemoteAccess 2.0x  Version ";
@@ -66,13 +65,16 @@ inline constexpr char kUsage[] =
     "  --setup          run the setup dialogue, also when the file exists; the old\n"
     "                   file is replaced only when the new one is complete\n"
     "  --check          read the configuration as a run would and report every\n"
-    "                   setting and path, one finding a line; writes nothing\n"
+    "                   line, setting and path, one finding a line, then a verdict;\n"
+    "                   writes nothing\n"
     "  -h, --help, /?   show this text\n"
-    "  --version        show the version line\n"
+    "  --version        show the version\n"
+    "  --               end of the options: 'talviren -- -x.cfg' reads -x.cfg\n"
     "\n"
     "Exit status: 0 when the job was done (or the setup wrote the configuration);\n"
     "1 when the run did not do all of its job, each reason then on standard error;\n"
-    "a runtime error's number when the run stopped on one.\n";
+    "2 for an option talviren does not know; a runtime error's number when the run\n"
+    "stopped on one (also on standard error).\n";
 
 std::string VersionLine() { return std::string(kVersionLinePrefix) + kTalvirenVersion; }
 
@@ -92,25 +94,6 @@ void OpenWorkingWindow() {
   console::SetForeground(kWorkingForeground);
   console::SetBackground(kWorkingBackground);
   console::ClearWindow();
-}
-
-struct RunRequest {
-  bool setup = false;  // --setup: the dialogue, also for a file that exists
-  std::string config_name;
-};
-
-// The configuration path at `index` of the arguments, or the default; cut to 255 characters.
-std::string ConfigNameAt(const std::vector<std::string>& arguments, size_t index) {
-  std::string name = arguments.size() > index ? arguments[index] : kDefaultConfigName;
-  if (name.size() > static_cast<size_t>(kTextCapacity)) name.resize(kTextCapacity);
-  return name;
-}
-
-RunRequest RequestOf(const std::vector<std::string>& arguments) {
-  RunRequest request;
-  request.setup = !arguments.empty() && arguments[0] == kSetupOption;
-  request.config_name = ConfigNameAt(arguments, request.setup ? 1 : 0);
-  return request;
 }
 
 RunResult Finished(std::vector<Problem> problems) {
@@ -140,6 +123,10 @@ RunResult RunSetup(const std::string& config_name, SetupStart start, ConsoleEnds
     case SetupOutcome::kWritten:
       return Finished({});
     case SetupOutcome::kDeclined:
+      if (start == SetupStart::kReplaceExisting) {
+        return Finished({Problem{
+            "the setup was declined: the configuration file was kept, unchanged", config_name}});
+      }
       return Finished({Problem{"no configuration file: the setup was declined", config_name}});
     case SetupOutcome::kInputEnded:
       break;
@@ -160,10 +147,16 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
     console::ShowClosingBox(VersionLine(), false, kClosingBoxTop);
     return Finished({*busy});
   }
-  GreetingSession greetings({settings.greetings_on, settings.greeting_file, settings.message_dir,
-                             settings.greeting_board, settings.sysop_name,
-                             settings.base_lock_wait_seconds, settings.ra_path,
-                             settings.greeting_area});
+  GreetingSession greetings(GreetingSettings{
+      .greetings_on = settings.greetings_on,
+      .greeting_file = settings.greeting_file,
+      .message_dir = settings.message_dir,
+      .greeting_board = settings.greeting_board,
+      .sysop_name = settings.sysop_name,
+      .base_lock_wait_seconds = settings.base_lock_wait_seconds,
+      .ra_path = settings.ra_path,
+      .greeting_area = settings.greeting_area,
+  });
   greetings.Start();
   dos::OrFail(config.Close(), "close", config_name);
 
@@ -184,33 +177,40 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
 }  // namespace
 
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return std::nullopt;
-  const std::string& first = arguments[0];
-  if (first == "-h" || first == "--help" || first == "/?") {
+  const CommandLine command = ParseCommandLine(arguments);
+  if (command.command == Command::kRefused) {
+    std::cerr << "talviren: " << command.refusal << "\n" << kTryHelpLine << "\n" << std::flush;
+    return kStatusUsageError;
+  }
+  if (command.command == Command::kHelp) {
     std::cout << kUsage << std::flush;
     return 0;
   }
-  if (first == "--version") {
-    std::cout << VersionLine() << "\n" << std::flush;
+  if (command.command == Command::kVersion) {
+    // The usual "NAME VERSION" first, then the line the closing box shows, which scripts
+    // written for earlier versions look for.
+    std::cout << "talviren " << kTalvirenVersion << "\n" << VersionLine() << "\n" << std::flush;
     return 0;
   }
-  if (first == kCheckOption) {
-    const CheckResult check = CheckConfiguration(ConfigNameAt(arguments, 1), dos::RealHost());
+  if (command.command == Command::kCheck) {
+    const CheckResult check = CheckConfiguration(command.config_name, dos::RealHost());
     for (const std::string& line : check.lines) std::cout << line << "\n";
     std::cout << std::flush;
+    if (!check.error_line.empty()) std::cerr << check.error_line << "\n" << std::flush;
     return check.would_do_all ? 0 : kStatusNotAllDone;
   }
   return std::nullopt;
 }
 
 RunResult RunTalviren(const std::vector<std::string>& arguments, ConsoleEnds ends) {
-  const RunRequest request = RequestOf(arguments);
+  const CommandLine request = ParseCommandLine(arguments);
+  const bool setup = request.command == Command::kSetup;
   ShowBanner();
   OpenWorkingWindow();
 
   dos::TextReader config;
   const bool opened = config.Open(request.config_name) == 0;
-  if (opened && !request.setup) return RunJob(config, request.config_name);
+  if (opened && !setup) return RunJob(config, request.config_name);
   if (opened) dos::OrFail(config.Close(), "close", request.config_name);
   return RunSetup(request.config_name,
                   opened ? SetupStart::kReplaceExisting : SetupStart::kFileMissing, ends);

@@ -10,10 +10,11 @@
 
 namespace lister {
 
-// "-h", "--help" and "/?" print the usage text, "--version" the version line, "--check
-// [CONFIG-FILE]" the configuration check, to standard output; the result is then the exit
-// status (the check's: 0 when a run would do all of its job, 1 otherwise). Any other arguments give
-// std::nullopt: the run goes on with the first argument, if any, as the configuration path.
+// Answers the command lines that start no run (command_line.h): "-h", "--help" and "/?" print
+// the usage text, "--version" the version, "--check [CONFIG-FILE]" the configuration check, to
+// standard output; a refused command line gets its reason and a pointer to --help on standard
+// error. The result is then the exit status (the check's: 0 when the configuration is ok, 1
+// otherwise; 2 for a refusal). A run or a setup gives std::nullopt.
 std::optional<int> AnswerInfoRequest(const std::vector<std::string>& arguments);
 
 // How the run ended, for main to hand on once the console is finished.
@@ -29,10 +30,11 @@ struct ConsoleEnds {
 };
 
 // The whole run of talviren from the banner to the exit status, on a console that is already
-// started. `arguments` are the command-line arguments after the program name: "--setup" first
-// runs the setup dialogue also for a file that exists; the next argument, if any, is the
-// configuration path. The setup dialogue is not started when the keys come from a terminal but
-// the screen goes elsewhere. A runtime error ends the program under the failure rule instead.
+// started. `arguments` are the command-line arguments after the program name, which
+// AnswerInfoRequest has let through: "--setup" runs the setup dialogue also for a file that
+// exists; the first operand, if any, is the configuration path. The setup dialogue is not started
+// when the keys come from a terminal but the screen goes elsewhere. A runtime error ends the
+// program under the failure rule instead.
 RunResult RunTalviren(const std::vector<std::string>& arguments, ConsoleEnds ends);
 
 }  // namespace lister

@@ -159,6 +159,9 @@ TEST_F(ProgramRunTest, SetupAsksBeforeReplacingAConfigurationThatExists) {
   console::ScriptLines({"n"});
   const RunResult result = Run({"--setup", "board.cfg"});
   EXPECT_EQ(result.exit_status, 1);
+  ASSERT_EQ(result.problems.size(), 1u);
+  EXPECT_EQ(result.problems[0].what,
+            "the setup was declined: the configuration file was kept, unchanged");
   EXPECT_GT(RowContaining("Would you like to replace [board.cfg] ? (Y/N) :"), 4) << ScreenText();
   EXPECT_EQ(RowContaining("USERS.BBS"), 0) << "no job after a setup\n" << ScreenText();
   EXPECT_EQ(testutil::ReadFileBytes(dir_.Join("board.cfg")), "BBSNAME=Test Board\r\n");
@@ -219,7 +222,7 @@ TEST(AnswerInfoRequest, TheUsageTextFitsEightyColumns) {
   EXPECT_NE(usage.find("talviren --setup [CONFIG-FILE]"), std::string::npos) << usage;
 }
 
-TEST(AnswerInfoRequest, AnswersHelpAndVersionAndLeavesEverythingElseToTheRun) {
+TEST(AnswerInfoRequest, AnswersHelpVersionAndRefusalsAndLeavesEverythingElseToTheRun) {
   struct Case {
     std::vector<std::string> arguments;
     std::optional<int> status;
@@ -229,11 +232,13 @@ TEST(AnswerInfoRequest, AnswersHelpAndVersionAndLeavesEverythingElseToTheRun) {
       {{"-h"}, 0, "TALVIREN_DRIVE_"},
       {{"--help"}, 0, "CONFIG-FILE"},
       {{"/?"}, 0, "talviren.cfg"},
-      {{"--version"}, 0, "TALVIREN :  RA 2.0x Birthday Lister version 2.01\n"},
+      {{"board.cfg", "-h"}, 0, "CONFIG-FILE"},
+      {{"--version"}, 0, "talviren 2.01\nTALVIREN :  RA 2.0x Birthday Lister version 2.01\n"},
       {{}, std::nullopt, ""},
       {{"board.cfg"}, std::nullopt, ""},
-      {{"board.cfg", "-h"}, std::nullopt, ""},
-      {{"-help"}, std::nullopt, ""},
+      {{"--setup", "board.cfg"}, std::nullopt, ""},
+      {{"-help"}, 2, ""},
+      {{"--setup", "--version"}, 2, ""},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStdout();

@@ -38,6 +38,13 @@ Settings ReadFromFile(const std::string& bytes) {
   Settings settings;
   ReadSettings(file, settings);
   EXPECT_EQ(file.Close(), 0);
+  // The reading that describes each line for --check leaves the same settings.
+  dos::TextReader again;
+  EXPECT_EQ(again.Open("talviren.cfg"), 0);
+  Settings reported;
+  std::vector<SettingsLineReport> lines;
+  EXPECT_EQ(ReadSettingsReporting(again, reported, lines), 0);
+  EXPECT_EQ(Describe(reported), Describe(settings)) << bytes;
   return settings;
 }
 
@@ -236,6 +243,104 @@ TEST(NormalizeText, AppendsABackslashAndUpperCasesLetters) {
     NormalizeText(text);
     EXPECT_EQ(text, c.normalized) << "[" << c.text << "]";
   }
+}
+
+// What --check shows of a line: the key, the value the run takes and what is wrong, after
+// the lines before it.
+TEST(DescribeSettingsLine, SaysWhatTheRunTakesAndWhatIsWrong) {
+  struct Case {
+    const char* before;  // earlier lines, CR separated
+    const char* line;
+    const char* key;
+    const char* used;
+    const char* problem;  // part of the one problem; "" for none
+  };
+  const Case cases[] = {
+      {"", "bbsname=My Board", "BBSNAME", "My Board", ""},
+      {"", "USER_PATH=c:\\ra", "USER_PATH", "C:\\RA\\", ""},
+      {"", "USERPATH=C:\\RA", "USERPATH", "", "unknown key; did you mean USER_PATH?"},
+      {"", "[section]=1", "[section]", "", "unknown key; the line is ignored"},
+      {"", "BBSNAME = Spaced", "\"BBSNAME \"", "",
+       "blanks around the key make it no key, so the line is ignored; write \"BBSNAME=Spaced\""},
+      {"", "hello world", "hello world", "", "no \"=\": the line is ignored"},
+      {"", "DAILY_LIST", "DAILY_LIST", "DAILY_LIST",
+       "no \"=\": the run takes the whole line as the value"},
+      {"", "SYSOP_NAME= Kal ", "SYSOP_NAME", " Kal ",
+       "blanks at the start or end of the value count: the run uses \" Kal \", not \"Kal\""},
+      {"", "GROUP_NUMBER= 5", "GROUP_NUMBER", "5", ""},
+      {"", "GROUP_NUMBER=5 ", "GROUP_NUMBER", "ALL",
+       "blanks at the start or end of the value count: the run uses \"ALL\", not \"5\""},
+      {"", "GROUP_NUMBER=all", "GROUP_NUMBER", "ALL", ""},
+      {"", "GROUP_NUMBER=five", "GROUP_NUMBER", "ALL", "is neither a number nor ALL"},
+      {"", "GROUP_NUMBER=65541", "GROUP_NUMBER", "5", "is no group number of -32768 to 32767"},
+      {"GROUP_NUMBER=5", "GROUP_NUMBER=ALL", "GROUP_NUMBER", "0",
+       "an earlier line turned the group filter on"},
+      {"", "LIST_NAME=handle", "LIST_NAME", "HANDLE", ""},
+      {"", "LIST_NAME=HANDEL", "LIST_NAME", "NAME",
+       "\"HANDEL\" is neither NAME nor HANDLE: the run lists the name"},
+      {"", "DO_GREETINGS=yes", "DO_GREETINGS", "Y", ""},
+      {"", "DO_GREETINGS=N", "DO_GREETINGS", "N", ""},
+      {"DO_GREETINGS=Y", "DO_GREETINGS=N", "DO_GREETINGS", "Y",
+       "an earlier line turned greetings on, and no line turns them off"},
+      {"", "DO_GREETINGS\\=Y", "DO_GREETINGS", "N", "the run reads only the character right after"},
+      {"", "DO_GREETINGS=1", "DO_GREETINGS", "N", "\"1\" is neither Y nor N: greetings stay off"},
+      {"", "GREETING_BOARD=300", "GREETING_BOARD", "44", "the run takes it as 44"},
+      {"", "GREETING_BOARD=abc", "GREETING_BOARD", "0", "is not a number: the run uses board 0"},
+      {"", "TOTAL_LIST=", "TOTAL_LIST", "",
+       "no file name: the complete listing would be .ANS in the current directory"},
+      {"", "MONTH_DAY=C:\\RA\\", "MONTH_DAY", "C:\\RA\\",
+       "the monthly listing would be .ANS in C:\\RA\\"},
+      {"", "NAME_COLOR=14", "NAME_COLOR", "14", ""},
+      {"", "NAME_COLOR=$0E", "NAME_COLOR", "14", ""},
+      {"", "DOT_COLOR=128", "DOT_COLOR", "128", "is not a colour number of 0 to 127"},
+      {"", "DATE_COLOR=red", "DATE_COLOR", "0", "is not a number: the run uses colour 0"},
+      {"BASE_LOCK_WAIT=5", "BASE_LOCK_WAIT=3601", "BASE_LOCK_WAIT", "5",
+       "the wait stays 5 seconds"},
+  };
+  for (const Case& c : cases) {
+    Settings before;
+    std::string lines = c.before;
+    for (size_t start = 0; start < lines.size();) {
+      const size_t end = std::min(lines.find('\r', start), lines.size());
+      ApplySettingsLine(lines.substr(start, end - start), before);
+      start = end + 1;
+    }
+    const std::optional<SettingsLineReport> report = DescribeSettingsLine(c.line, before);
+    ASSERT_TRUE(report.has_value()) << c.line;
+    EXPECT_EQ(report->key, c.key) << c.line;
+    EXPECT_EQ(report->used, c.used) << c.line;
+    if (*c.problem == '\0') {
+      EXPECT_TRUE(report->problems.empty()) << c.line << ": " << report->problems[0];
+    } else {
+      ASSERT_EQ(report->problems.size(), 1u) << c.line;
+      EXPECT_NE(report->problems[0].find(c.problem), std::string::npos)
+          << c.line << ": " << report->problems[0];
+    }
+  }
+  for (const char* nothing : {"", "   ", "; a comment", "# BBSNAME=Old"}) {
+    EXPECT_FALSE(DescribeSettingsLine(nothing, Settings{}).has_value()) << nothing;
+  }
+}
+
+TEST(ReadSettingsReporting, NumbersTheLinesAndReturnsAReadFailure) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  testutil::WriteFileBytes(dir.Join("talviren.cfg"), "\r\nBBSNAME=A\r\n; note\r\nUSERPATH=X\r\n");
+  dos::TextReader file;
+  ASSERT_EQ(file.Open("talviren.cfg"), 0);
+  Settings settings;
+  std::vector<SettingsLineReport> lines;
+  ASSERT_EQ(ReadSettingsReporting(file, settings, lines), 0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].line_number, 2);
+  EXPECT_EQ(lines[1].line_number, 4);
+  EXPECT_EQ(settings.bbs_name, "A");
+
+  dos::TextReader unreadable;
+  ASSERT_EQ(unreadable.Open("/proc/self/mem"), 0);
+  lines.clear();
+  EXPECT_NE(ReadSettingsReporting(unreadable, settings, lines), 0);
+  EXPECT_TRUE(lines.empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// colorchart as a real program: in a terminal (tmux, 80 x 25) and with its output to a pipe.
+// colorchart as a real program: in a terminal (tmux, 80 x 25 and 80 x 13), with its output to a
+// pipe, and its options.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "testutil/run_program.h"
 #include "testutil/temp_dir.h"
 #include "testutil/tmux.h"
 
@@ -46,7 +48,7 @@ std::vector<std::string> ExpectedChart() {
 }
 
 TEST(ColorchartE2eTest, DrawsTheChartInRowsOneToThirteenOfATerminal) {
-  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TempDir dir;
   testutil::TmuxSession session(testutil::ShellQuote(ColorchartPath()) + " any arguments",
                                 dir.path());
@@ -70,6 +72,74 @@ TEST(ColorchartE2eTest, DrawsTheChartInRowsOneToThirteenOfATerminal) {
     EXPECT_EQ(screen[row], "") << "row " << row + 1;
   }
   EXPECT_EQ(session.Cursor(), std::make_pair(1, 14));
+}
+
+// The chart needs 13 rows: a terminal of 13 shows it in colour. The cursor's row 14 is kept in
+// view, so the terminal scrolls the title bar into its scrollback.
+TEST(ColorchartE2eTest, DrawsTheChartInColourOnATerminalOfThirteenRows) {
+  TALVIREN_SKIP_WITHOUT_TMUX();
+  testutil::TempDir dir;
+  testutil::TmuxSession session(testutil::ShellQuote(ColorchartPath()) + " 2> note.txt", dir.path(),
+                                80, 13);
+  ASSERT_TRUE(session.started());
+  const std::optional<int> status = session.WaitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "colorchart did not end";
+  EXPECT_EQ(*status, 0);
+  for (int i = 0; i < 100 && session.Cursor() != std::make_pair(1, 13); ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(session.Cursor(), std::make_pair(1, 13));
+  const std::vector<std::string> expected = ExpectedChart();
+  const std::vector<std::string> screen = session.Capture("-S -1");
+  ASSERT_EQ(screen.size(), 14u);
+  for (size_t row = 0; row < expected.size(); ++row) {
+    EXPECT_EQ(screen[row], expected[row]) << "row " << row + 1;
+  }
+  EXPECT_EQ(screen[13], "");
+  // Background 1 (blue) behind its chart row, 7 (light grey) behind the last.
+  const std::vector<std::string> coloured = session.Capture("-e");
+  ASSERT_EQ(coloured.size(), 13u);
+  EXPECT_NE(coloured[3].find("\x1b[44m< 16>"), std::string::npos) << coloured[3];
+  EXPECT_NE(coloured[9].find("\x1b[47m<112>"), std::string::npos) << coloured[9];
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("note.txt")), "");
+}
+
+// --help and --version as GNU tools answer them, wrong options refused the same way; a word
+// that is no option is ignored.
+TEST(ColorchartE2eTest, AnswersHelpAndVersionAndRefusesWrongOptions) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output_start;  // standard output and standard error together
+  };
+  const std::string try_help = "Try 'colorchart --help' for more information.\n";
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: colorchart [OPTION]\n"},
+      {{"-h"}, 0, "Usage: colorchart [OPTION]\n"},
+      {{"words", "--help", "--x"}, 0, "Usage: colorchart [OPTION]\n"},
+      {{"--version"}, 0, "colorchart 2.01\n"},
+      {{"--vers"}, 0, "colorchart 2.01\n"},
+      {{"--x"}, 2, "colorchart: unrecognized option '--x'\n" + try_help},
+      {{"--x", "--help"}, 2, "colorchart: unrecognized option '--x'\n" + try_help},
+      {{"--help=x"}, 2, "colorchart: option '--help' doesn't allow an argument\n" + try_help},
+      {{"-V"}, 2, "colorchart: invalid option -- 'V'\n" + try_help},
+      {{"--", "--x"}, 0, std::string(kTitle)},
+      {{"-"}, 0, std::string(kTitle)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {ColorchartPath()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const testutil::ProgramResult run = testutil::RunProgram(argv, ".");
+    const std::string name = c.arguments[0] + (c.arguments.size() > 1 ? " ..." : "");
+    EXPECT_EQ(run.exit_status, c.status) << name;
+    EXPECT_EQ(run.output.substr(0, c.output_start.size()), c.output_start) << name;
+    if (c.status == 2) {
+      EXPECT_EQ(run.output, c.output_start) << name << ": nothing more";
+    }
+    if (c.output_start != kTitle) {
+      EXPECT_EQ(run.output.find("Courtesy of"), std::string::npos) << name << ": no chart";
+    }
+  }
 }
 
 TEST(ColorchartE2eTest, WritesAPlainLogToAPipe) {
@@ -97,7 +167,7 @@ std::string TalvirenPath() {
 // The console takes the terminal into raw mode while it waits for keys; every way out gives the
 // modes back: an interrupt, and the failure rule.
 TEST(TerminalModesE2eTest, AreRestoredAfterAnInterruptAndAfterARuntimeError) {
-  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TALVIREN_SKIP_WITHOUT_TMUX();
   struct Case {
     const char* name;
     std::vector<std::string> keys;  // typed texts, and the keys Enter and C-c

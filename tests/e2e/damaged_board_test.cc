@@ -273,7 +273,7 @@ TEST(DamagedBoardAsRoot, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
 // An interrupt in the middle of a long sort ends the program and leaves the terminal in its
 // normal modes, with the cursor shown.
 TEST(DamagedBoard, InterruptDuringALongSortRestoresTheTerminal) {
-  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TALVIREN_SKIP_WITHOUT_TMUX();
   using namespace std::chrono_literals;
   testutil::TempDir temp;
   auto made = testutil::RunProgram(

@@ -191,7 +191,7 @@ void SaveAndQuitTheEditor(testutil::TmuxSession& terminal, const Board& board,
 }
 
 TEST(SetupEndToEnd, TerminalSetupWritesTheFileAndTheNextRunDoesTheJob) {
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   Board board;
   testutil::TmuxSession terminal("TALVIREN_DRIVE_C=" + testutil::ShellQuote(board.drive) + " " +
                                      testutil::ShellQuote(Talviren()),
@@ -303,11 +303,14 @@ TEST(SetupEndToEnd, PipedNonNumberAtMessageAreaEndsWith106AndNoFile) {
   ASSERT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.exit_status, 106) << run.output;
   EXPECT_NE(run.output.find("Runtime error 106 at "), std::string::npos) << run.output;
+  EXPECT_TRUE(run.output.ends_with(
+      "talviren: runtime error 106 (invalid number) at read number from console\n"))
+      << run.output;
   EXPECT_TRUE(fs::is_empty(board.work));
 }
 
 TEST(SetupEndToEnd, AnInterruptAtAQuestionLeavesNoFile) {
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   Board board;
   // The shell outlives the interrupt to write the program's exit status.
   testutil::TmuxSession terminal("trap : INT; " + testutil::ShellQuote(Talviren()), board.work);
@@ -329,7 +332,7 @@ TEST(SetupEndToEnd, SetupReplacesAnExistingFileOnlyWhenTheNewOneIsComplete) {
   Board board;
   const std::string old_config = "BBSNAME=Old Board\r\nUSER_PATH=C:\\RA\r\n";
   WriteFileBytes(board.Config(), old_config);
-  ASSERT_TRUE(testutil::TmuxAvailable());
+  TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TmuxSession terminal("TALVIREN_DRIVE_C=" + testutil::ShellQuote(board.drive) + " " +
                                      testutil::ShellQuote(Talviren()) + " --setup",
                                  board.work);

@@ -1,9 +1,11 @@
 // Typing in a real terminal (tmux): every key's effect shows before the next key is read, typed
-// UTF-8 is stored as code page 437, the screen comes back whole after a suspend, a resize and
-// Ctrl-L, and a terminal smaller than the screen gets the plain log.
+// UTF-8 is stored as code page 437, the screen comes back whole after a suspend, a resize, a
+// shrink below the size needed and Ctrl-L, a terminal of 24 rows shows colour, and a smaller or
+// dumb terminal gets the plain log, whose question comes back after a suspend and Ctrl-L.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,7 +58,7 @@ testing::AssertionResult Type(const testutil::TmuxSession& terminal,
 }
 
 TEST(TypingE2eTest, EveryKeyShowsAtOnceAndTypedUtf8IsStoredAsCodePage437) {
-  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TempDir dir;
   testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()), dir.path());
   ASSERT_TRUE(terminal.started());
@@ -77,6 +79,11 @@ TEST(TypingE2eTest, EveryKeyShowsAtOnceAndTypedUtf8IsStoredAsCodePage437) {
                                  {"Cab", "--> Cab"},
                                  {"<C-a>", "--> Cab"},
                                  {"<BSpace>", "--> Ca"},
+                                 {"<DC>", "--> C"},
+                                 // Alt-x is ignored whole: the answer is neither cleared nor
+                                 // does an "x" follow.
+                                 {"<M-x>", "--> C"},
+                                 {"a", "--> Ca"},
                              }));
   // A lone Esc is told from the start of a key sequence by the pause after it.
   terminal.SendKey("Escape");
@@ -123,7 +130,7 @@ TEST(TypingE2eTest, EveryKeyShowsAtOnceAndTypedUtf8IsStoredAsCodePage437) {
 class RedrawE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+    TALVIREN_SKIP_WITHOUT_TMUX();
     ASSERT_TRUE(terminal_.started());
     ASSERT_TRUE(terminal_.WaitForText("$", kStarted)) << ScreenText(terminal_.Capture());
     terminal_.TypeText(testutil::ShellQuote(Talviren()));
@@ -173,6 +180,26 @@ TEST_F(RedrawE2eTest, AfterAResizeWithOtherOutputMeanwhileTheScreenComesBack) {
   ExpectTheScreenBefore("the resize back to 80 x 25");
 }
 
+TEST_F(RedrawE2eTest, WhileTooSmallOneNoticeShowsAndThenTheScreenComesBack) {
+  terminal_.Resize(70, 20);
+  EXPECT_TRUE(terminal_.WaitUntil(
+      [](const std::vector<std::string>& screen) {
+        std::string others;
+        for (size_t row = 1; row < screen.size(); ++row) others += screen[row];
+        return !screen.empty() && screen[0] == "window too small: make it at least 80 x 24" &&
+               others.empty();
+      },
+      kShown))
+      << ScreenText(terminal_.Capture());
+  // A key typed meanwhile is taken, and shows with the screen.
+  terminal_.TypeText("!");
+  std::this_thread::sleep_for(100ms);
+  terminal_.Resize(80, 25);
+  before_[9] = "--> Night!";
+  cursor_.first += 1;
+  ExpectTheScreenBefore("the resize back to 80 x 25");
+}
+
 TEST_F(RedrawE2eTest, AfterOtherOutputCtrlLBringsTheScreenBack) {
   terminal_.WriteToTerminal("\x1b[5;1Hother output over the screen\r\n");
   ASSERT_TRUE(terminal_.WaitForText("other output over the screen", kShown));
@@ -181,11 +208,12 @@ TEST_F(RedrawE2eTest, AfterOtherOutputCtrlLBringsTheScreenBack) {
   ASSERT_TRUE(Type(terminal_, {{" Owl", "--> Night Owl"}}));
 }
 
-// Below 80 x 25 every screen would be garbled: the programs write the plain log instead, say so
-// once on standard error, and a question still shows before its answer is awaited, the answer
-// on its line as it is typed.
+// Below the size a program needs (80 x 13 for colorchart, 80 x 24 for talviren) its screen would
+// be garbled: it writes the plain log instead, says once on standard error what size colours
+// need, and a question still shows before its answer is awaited, the answer on its line as it
+// is typed.
 TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
-  if (!testutil::TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  TALVIREN_SKIP_WITHOUT_TMUX();
   testutil::TempDir dir;
   {
     testutil::TmuxSession terminal(testutil::ShellQuote(Colorchart()) + " 2> note.txt", dir.path(),
@@ -196,8 +224,8 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
         "Courtesy of Kalvo INC, to be used with all Kalvo INC utilities.", kShown))
         << ScreenText(terminal.Capture());
     EXPECT_EQ(testutil::ReadFileBytes(dir.Join("note.txt")),
-              "colorchart: the terminal is 80 x 10, smaller than 80 x 25: writing the plain log "
-              "instead\n");
+              "colorchart: the terminal is 80 x 10: writing the plain log instead; colours need "
+              "at least 80 x 13\n");
   }
   testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()) + " 2> note.txt", dir.path(), 60,
                                  20);
@@ -212,9 +240,180 @@ TEST(SmallTerminalE2eTest, GetsThePlainLogWithANoteOnStandardError) {
   ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
   EXPECT_EQ(
       testutil::ReadFileBytes(dir.Join("note.txt")),
-      "talviren: the terminal is 60 x 20, smaller than 80 x 25: writing the plain log "
-      "instead\n"
-      "talviren: no configuration file: the setup was declined: talviren.cfg (talviren.cfg)\n");
+      "talviren: the terminal is 60 x 20: writing the plain log instead; colours need at least "
+      "80 x 24\n"
+      "talviren: no configuration file: the setup was declined: talviren.cfg\n");
+}
+
+// Answers the setup's questions up to the colour scheme editor on a fresh terminal.
+testing::AssertionResult AnswerUpToTheEditor(const testutil::TmuxSession& terminal) {
+  if (!terminal.WaitForText("(Y/N) : ", kStarted)) {
+    return testing::AssertionFailure() << ScreenText(terminal.Capture());
+  }
+  const char* answers[] = {"y",   "Night Owl", "Ann",       "n",       "name",
+                           "ALL", "c:\\today", "c:\\month", "c:\\all", "c:\\ra"};
+  for (const char* answer : answers) {
+    terminal.TypeText(answer);
+    terminal.SendKey("Enter");
+    std::this_thread::sleep_for(50ms);
+  }
+  if (!terminal.WaitForText("or <Q>uit and save current colors:", kShown)) {
+    return testing::AssertionFailure() << ScreenText(terminal.Capture());
+  }
+  return testing::AssertionSuccess();
+}
+
+// The SGR background (40..47, 49 for the default) under the first character of `text`, as a
+// colour capture shows it, or -1 when no row shows `text`. The capture sends a colour only
+// where it changes, so its sequences are followed from the first row on.
+int BackgroundUnder(const testutil::TmuxSession& terminal, const std::string& text) {
+  const std::vector<std::string> plain = terminal.Capture();
+  const std::vector<std::string> coloured = terminal.Capture("-e");
+  if (plain.size() != coloured.size()) return -1;
+  int background = 49;
+  for (size_t row = 0; row < plain.size(); ++row) {
+    const size_t at = plain[row].find(text);
+    size_t wanted = std::string::npos;  // the characters before `text` in the row
+    if (at != std::string::npos) {
+      wanted = 0;
+      for (size_t i = 0; i < at; ++i) wanted += (plain[row][i] & 0xC0) != 0x80 ? 1 : 0;
+    }
+    const std::string& line = coloured[row];
+    size_t characters = 0;
+    for (size_t i = 0; i < line.size();) {
+      if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+        const size_t end = line.find('m', i);
+        if (end == std::string::npos) break;
+        std::string parameters = line.substr(i + 2, end - i - 2);
+        for (size_t from = 0; from <= parameters.size();) {
+          size_t to = parameters.find(';', from);
+          if (to == std::string::npos) to = parameters.size();
+          const int value = to > from ? std::stoi(parameters.substr(from, to - from)) : 0;
+          if (value == 0 || value == 49) background = 49;
+          if (value >= 40 && value <= 47) background = value;
+          from = to + 1;
+        }
+        i = end + 1;
+        continue;
+      }
+      if (characters == wanted) return background;
+      if ((line[i] & 0xC0) != 0x80) ++characters;
+      ++i;
+      while (i < line.size() && (line[i] & 0xC0) == 0x80) ++i;
+    }
+  }
+  return -1;
+}
+
+// 80 x 24, the size most terminal windows open with, shows the screen in colour: the banner on
+// blue, and the editor's sample in each preset scheme's title colours as its key is pressed.
+TEST(ColourE2eTest, ATerminalOf80x24ShowsTheScreenAndTheEditorsSchemesInColour) {
+  TALVIREN_SKIP_WITHOUT_TMUX();
+  testutil::TempDir dir;
+  testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()) + " 2> note.txt", dir.path(), 80,
+                                 24);
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(AnswerUpToTheEditor(terminal));
+  EXPECT_EQ(BackgroundUnder(terminal, "TALVIREN.EXE; THE Birthday Lister"), 44)
+      << ScreenText(terminal.Capture("-e"));
+  const std::string title = "The Birthday Listings on Night Owl";
+  EXPECT_EQ(BackgroundUnder(terminal, title), 40) << "the default scheme's title: 10, on black";
+  // The title colours of the schemes: 113, 47, 91 and 111, backgrounds light grey, green,
+  // magenta and brown.
+  const struct {
+    const char* key;
+    int background_sgr;
+  } schemes[] = {{"w", 47}, {"s", 42}, {"u", 45}, {"f", 43}, {"w", 47}};
+  for (const auto& scheme : schemes) {
+    terminal.TypeText(scheme.key);
+    EXPECT_TRUE(terminal.WaitUntil(
+        [&](const std::vector<std::string>&) {
+          return BackgroundUnder(terminal, title) == scheme.background_sgr;
+        },
+        kShown))
+        << scheme.key << "\n"
+        << ScreenText(terminal.Capture("-e"));
+  }
+  terminal.TypeText("q");
+  ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
+  EXPECT_EQ(testutil::ReadFileBytes(dir.Join("note.txt")), "");
+  const std::string config = testutil::ReadFileBytes(dir.Join("talviren.cfg"));
+  EXPECT_NE(config.find("TITLE_COLOR=113\r\n"), std::string::npos) << config;
+}
+
+// Ctrl-D on an empty answer is the end of the input, as in any terminal program; inside an
+// answer it is no key.
+TEST(ColourE2eTest, CtrlDOnAnEmptyAnswerEndsTheInput) {
+  TALVIREN_SKIP_WITHOUT_TMUX();
+  testutil::TempDir dir;
+  testutil::TmuxSession terminal(testutil::ShellQuote(Talviren()) + " 2> note.txt", dir.path());
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.WaitForText("(Y/N) : ", kStarted)) << ScreenText(terminal.Capture());
+  const std::string create = "Would you like to create [talviren.cfg] ? (Y/N) : ";
+  ASSERT_TRUE(Type(terminal, {{"y", create + "y"}, {"<C-d>", create + "y"}, {"<BSpace>", create}}));
+  terminal.SendKey("C-d");
+  const std::optional<int> status = terminal.WaitForExit(kStarted);
+  ASSERT_TRUE(status.has_value()) << ScreenText(terminal.Capture());
+  EXPECT_EQ(*status, 1);
+  EXPECT_NE(testutil::ReadFileBytes(dir.Join("note.txt")).find("the input ended"),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir.Join("talviren.cfg")));
+}
+
+// The plain log on the operator's own terminal: after Ctrl-Z and fg, and on Ctrl-L, the
+// question and the answer typed so far are written again, and the answer goes on.
+TEST(SmallTerminalE2eTest, CtrlZFgAndCtrlLWriteTheQuestionAgain) {
+  TALVIREN_SKIP_WITHOUT_TMUX();
+  testutil::TempDir dir;
+  testutil::TmuxSession terminal("PS1='$ ' exec bash --norc --noprofile -i", dir.path(), 70, 20);
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.WaitForText("$", kStarted)) << ScreenText(terminal.Capture());
+  terminal.TypeText(testutil::ShellQuote(Talviren()) + " 2> /dev/null");
+  terminal.SendKey("Enter");
+  const std::string create = "Would you like to create [talviren.cfg] ? (Y/N) :";
+  ASSERT_TRUE(terminal.WaitForText(create, kStarted)) << ScreenText(terminal.Capture());
+  ASSERT_TRUE(Type(terminal, {{"x", create + " x"}}));
+  auto count_of = [&terminal](const std::string& row) {
+    int count = 0;
+    for (const std::string& shown : terminal.Capture()) count += shown == row ? 1 : 0;
+    return count;
+  };
+  terminal.SendKey("C-z");
+  ASSERT_TRUE(terminal.WaitForText("Stopped", kShown)) << ScreenText(terminal.Capture());
+  terminal.TypeText("fg");
+  terminal.SendKey("Enter");
+  EXPECT_TRUE(terminal.WaitUntil(
+      [&](const std::vector<std::string>&) { return count_of(create + " x") == 2; }, kShown))
+      << ScreenText(terminal.Capture());
+  terminal.SendKey("C-l");
+  EXPECT_TRUE(terminal.WaitUntil(
+      [&](const std::vector<std::string>&) { return count_of(create + " x") == 3; }, kShown))
+      << ScreenText(terminal.Capture());
+  ASSERT_TRUE(Type(terminal, {{"<BSpace>", create}, {"n", create + " n"}}));
+  terminal.SendKey("Enter");
+  terminal.TypeText("echo status $?");
+  terminal.SendKey("Enter");
+  EXPECT_TRUE(terminal.WaitForRow("status 1", kStarted)) << ScreenText(terminal.Capture());
+}
+
+// TERM=dumb declares a terminal that takes no escape sequences: it gets the plain log.
+TEST(SmallTerminalE2eTest, ADumbTerminalGetsThePlainLogWithoutAnEscapeByte) {
+  TALVIREN_SKIP_WITHOUT_TMUX();
+  testutil::TempDir dir;
+  testutil::TmuxSession terminal(
+      "while [ ! -e go ]; do sleep 0.05; done; TERM=dumb " + testutil::ShellQuote(Talviren()),
+      dir.path());
+  ASSERT_TRUE(terminal.started());
+  terminal.CopyOutputTo(dir.Join("output.bin"));
+  testutil::WriteFileBytes(dir.Join("go"), "");
+  const std::string create = "Would you like to create [talviren.cfg] ? (Y/N) :";
+  ASSERT_TRUE(terminal.WaitForText(create, kStarted)) << ScreenText(terminal.Capture());
+  ASSERT_TRUE(Type(terminal, {{"n", create + " n"}}));
+  terminal.SendKey("Enter");
+  ASSERT_TRUE(terminal.WaitForExit(kStarted).has_value()) << ScreenText(terminal.Capture());
+  const std::string output = testutil::ReadFileBytes(dir.Join("output.bin"));
+  EXPECT_NE(output.find(create), std::string::npos) << output;
+  EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
 }
 
 }  // namespace
