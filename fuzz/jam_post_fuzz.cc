@@ -83,7 +83,8 @@ formats::JamBaseFiles BuildBase(Input& in) {
     formats::JamMessageHeader header;
     header.message_number = fixed.base_msg_num + static_cast<uint32_t>(k);
     header.date_written = (kind & 0x20) ? Today() - 86400 : Today() + 60;
-    header.attribute = formats::kJamAttributeLocal | ((kind & 0x80) ? formats::kJamAttributeDeleted : 0);
+    header.attribute =
+        formats::kJamAttributeLocal | ((kind & 0x80) ? formats::kJamAttributeDeleted : 0);
     const std::string to = (kind & 0x40) ? "Someone Else" : kUsers[kind % 3];
     const std::string text(kind & 0x0F, 't');
     header.offset = static_cast<uint32_t>(base.text.size());
