@@ -1,12 +1,12 @@
 #include "lister/greetings/greeting_session.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "dos/dos_error.h"
 #include "dos/file.h"
 #include "lister/greetings/greeting_area.h"
 #include "lister/greetings/greeting_text.h"
+#include "lister/greetings/posting_guard.h"
 
 namespace lister {
 
@@ -56,9 +56,12 @@ void GreetingSession::Greet(std::string_view display_name) {
   if (!base_written_) {
     base_written_ = true;
     if (jam_) {
-      flush_on_failure_.emplace([base = jam_target_.base_path] { FlushJamBaseOnTheWayOut(base); });
+      // Named when the run ends: the area's files may be made by its first posting.
+      flush_on_failure_.emplace(
+          [base = jam_target_.base_path] { FlushFilesOnTheWayOut(JamBaseFileNames(base)); });
     } else {
-      flush_on_failure_.emplace([dir = settings_.message_dir] { FlushBaseOnTheWayOut(dir); });
+      flush_on_failure_.emplace(
+          [files = HudsonBaseFileNames(settings_.message_dir)] { FlushFilesOnTheWayOut(files); });
     }
   }
   PostResult result =
@@ -73,11 +76,8 @@ void GreetingSession::Flush() {
   if (!base_written_) return;
   flush_on_failure_.reset();
   base_written_ = false;
-  if (jam_) {
-    FlushJamBase(jam_target_.base_path);
-  } else {
-    FlushBase(settings_.message_dir);
-  }
+  FlushFiles(jam_ ? JamBaseFileNames(jam_target_.base_path)
+                  : HudsonBaseFileNames(settings_.message_dir));
 }
 
 void GreetingSession::Finish() {

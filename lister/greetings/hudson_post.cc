@@ -503,31 +503,12 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   return {};
 }
 
-namespace {
-
-// Text first and the information record last, in the order the posting writes them. Returns
-// the first error and the file it came from.
-int SyncBase(const std::string& message_dir, std::string* failed_name) {
+std::vector<std::string> HudsonBaseFileNames(const std::string& message_dir) {
+  std::vector<std::string> names;
   for (const char* file : {kTextFile, kHeaderFile, kIndexFile, kToIndexFile, kInfoFile}) {
-    const std::string name = message_dir + file;
-    if (int error = dos::SyncFile(name); error != 0) {
-      *failed_name = name;
-      return error;
-    }
+    names.push_back(message_dir + file);
   }
-  return 0;
-}
-
-}  // namespace
-
-void FlushBase(const std::string& message_dir) {
-  std::string failed_name;
-  dos::OrFail(SyncBase(message_dir, &failed_name), "sync", failed_name);
-}
-
-void FlushBaseOnTheWayOut(const std::string& message_dir) {
-  std::string ignored;
-  static_cast<void>(SyncBase(message_dir, &ignored));
+  return names;
 }
 
 }  // namespace lister

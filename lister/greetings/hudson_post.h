@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lister/settings/problem.h"
 #include "lister/settings/settings.h"
@@ -72,14 +73,11 @@ struct PostResult {
 [[nodiscard]] PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                                       std::string_view display_name);
 
-// Flushes the five files of the base in `message_dir` to the disk, text first and the
-// information record last; a file that cannot be flushed ends the run under the failure rule.
-// The greetings do it once, after the run's last posting: a flush per posting would cost more
-// than the rest of the run, and the repair covers what a power loss leaves of the postings.
-void FlushBase(const std::string& message_dir);
-// The same on the way out of a run that is ending already (a runtime error): errors are left,
-// the run ends with its own.
-void FlushBaseOnTheWayOut(const std::string& message_dir);
+// The five files of the base in `message_dir` in the order a posting writes them, text first
+// and the information record last: the order they are flushed in (FlushFiles). The greetings
+// flush them once, after the run's last posting: a flush per posting would cost more than the
+// rest of the run, and the repair covers what a power loss leaves of the postings.
+std::vector<std::string> HudsonBaseFileNames(const std::string& message_dir);
 
 }  // namespace lister
 

@@ -433,35 +433,16 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   return {};
 }
 
-namespace {
-
-// Flushes text, headers and index in that order; the DOS error of the first that fails, with
-// its name in `*failed_name`.
-int SyncJamBase(const std::string& base_path, std::string* failed_name) {
+std::vector<std::string> JamBaseFileNames(const std::string& base_path) {
   const BaseNames names(base_path);
+  std::vector<std::string> there;
   for (const std::string* name : {&names.text, &names.header, &names.index}) {
     // A posting refused for a missing file wrote nothing there.
-    if (dos::KindOfFile(*name, dos::Links::kFollow) == dos::FileKind::kMissing) continue;
-    if (const int error = dos::SyncFile(*name); error != 0) {
-      *failed_name = *name;
-      return error;
+    if (dos::KindOfFile(*name, dos::Links::kFollow) != dos::FileKind::kMissing) {
+      there.push_back(*name);
     }
   }
-  return 0;
-}
-
-}  // namespace
-
-void FlushJamBase(const std::string& base_path) {
-  std::string failed_name;
-  // Two steps: the name is known only once the flush has failed.
-  const int error = SyncJamBase(base_path, &failed_name);
-  dos::OrFail(error, "sync", failed_name);
-}
-
-void FlushJamBaseOnTheWayOut(const std::string& base_path) {
-  std::string ignored;
-  static_cast<void>(SyncJamBase(base_path, &ignored));
+  return there;
 }
 
 }  // namespace lister

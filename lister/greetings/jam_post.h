@@ -70,13 +70,9 @@ struct KnownJamHeaders {
 [[nodiscard]] PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greeting,
                                          KnownJamHeaders& known, std::string_view display_name);
 
-// Flushes the three files the postings write to the disk: text, headers, index; a file that
-// cannot be flushed ends the run under the failure rule. The greetings do it once, when the
-// run's postings are done.
-void FlushJamBase(const std::string& base_path);
-// The same on the way out of a run that is ending already (a runtime error): errors are left,
-// the run ends with its own.
-void FlushJamBaseOnTheWayOut(const std::string& base_path);
+// The files of the area at `base_path` that a posting writes, in the order it writes them and
+// they are flushed in (FlushFiles): text, headers, index; those of them that are there.
+std::vector<std::string> JamBaseFileNames(const std::string& base_path);
 
 }  // namespace lister
 

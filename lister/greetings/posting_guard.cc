@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "console/fatal.h"
+#include "dos/dos_error.h"
+#include "dos/file_lock.h"
 
 namespace lister {
 namespace {
@@ -70,6 +72,14 @@ void PostingGuard::PutBackAndFail(int error, std::string location) {
   }
   saved_.clear();
   console::FailRun(error, location);
+}
+
+void FlushFiles(const std::vector<std::string>& dos_names) {
+  for (const std::string& name : dos_names) dos::OrFail(dos::SyncFile(name), "sync", name);
+}
+
+void FlushFilesOnTheWayOut(const std::vector<std::string>& dos_names) {
+  for (const std::string& name : dos_names) static_cast<void>(dos::SyncFile(name));
 }
 
 }  // namespace lister

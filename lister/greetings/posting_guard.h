@@ -55,6 +55,15 @@ class PostingGuard {
   std::vector<Saved> saved_;
 };
 
+// Flushes the files to the disk in the order given (a base's text first, its counts last); a
+// file that cannot be flushed ends the run under the failure rule. A run flushes the base it
+// posted to once, when its last posting is done, and registers FlushFilesOnTheWayOut with
+// console::AtRunFailure until then.
+void FlushFiles(const std::vector<std::string>& dos_names);
+// The same on the way out of a run that is ending already (a runtime error): errors are left,
+// the run ends with its own.
+void FlushFilesOnTheWayOut(const std::vector<std::string>& dos_names);
+
 }  // namespace lister
 
 #endif  // LISTER_GREETINGS_POSTING_GUARD_H_

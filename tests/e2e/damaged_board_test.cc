@@ -239,6 +239,7 @@ TEST(DamagedBoardAsRoot, FullDiskWhilePostingLeavesTheBaseAsItWas) {
   for (int line = 0; line < 60; ++line) long_greeting += std::string(100, 'h') + "\r\n";
   WriteFileBytes(board.dir + "/RA/HAPPY.TXT", long_greeting);
   BaseSnapshot before = Snapshot(board);
+  const std::string info_before = ReadFileBytes(board.base_file("MSGINFO.BBS"));
   auto result = RunOnFullDisk(board, board.base(), 0);
   EXPECT_EQ(result.exit_status, 101) << result.output;
   EXPECT_NE(result.output.find("Runtime error 101 at "), std::string::npos) << result.output;
@@ -246,8 +247,19 @@ TEST(DamagedBoardAsRoot, FullDiskWhilePostingLeavesTheBaseAsItWas) {
   fs::remove_all(board.base());
   fs::rename(board.dir + "/copy", board.base());
   ExpectBaseSound(copied, before, "full disk while posting");
+  // Byte for byte what it was, the information record included.
   EXPECT_EQ(Snapshot(copied).text, before.text);
   EXPECT_EQ(Snapshot(copied).headers, before.headers);
+  EXPECT_EQ(Snapshot(copied).index, before.index);
+  EXPECT_EQ(Snapshot(copied).to_index, before.to_index);
+  EXPECT_EQ(ReadFileBytes(copied.base_file("MSGINFO.BBS")), info_before);
+  // With room again, the greetings go in and the base is consistent.
+  auto rerun = testutil::RunProgram({Talviren()}, board.dir, {{"TALVIREN_DRIVE_C", board.dir}});
+  EXPECT_EQ(rerun.exit_status, 0) << rerun.output;
+  EXPECT_EQ(rerun.output.find("repaired"), std::string::npos) << rerun.output;
+  EXPECT_NE(rerun.output.find(">> Writing Birthday Greeting to: "), std::string::npos);
+  auto check = testutil::RunProgram({Tool("msgread"), "--check", board.base()}, ".");
+  EXPECT_EQ(check.exit_status, 0) << check.output;
 }
 
 TEST(DamagedBoardAsRoot, FullDiskWhileWritingListingsEndsWithDiskWriteError) {
