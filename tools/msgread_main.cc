@@ -11,8 +11,12 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: msgread [--check] DIR\n"
+    "       msgread --jam [--check] BASE\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: msgread [--check] DIR\n       msgread --jam [--check] BASE\n");
+  std::fprintf(stderr, "%s", kUsage);
   return 2;
 }
 
@@ -51,6 +55,10 @@ int ReadJam(const std::string& base, bool check) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("%s", kUsage);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const bool jam = !arguments.empty() && arguments[0] == "--jam";
   if (jam) arguments.erase(arguments.begin());

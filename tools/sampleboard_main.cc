@@ -8,8 +8,11 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: sampleboard DIR [--users N] [--seed S]\n";
+
+// A wrong command line: the usage on standard error, status 2.
 int Usage() {
-  std::fprintf(stderr, "usage: sampleboard DIR [--users N] [--seed S]\n");
+  std::fprintf(stderr, "%s", kUsage);
   return 2;
 }
 
@@ -22,6 +25,10 @@ bool ParseCount(const char* text, long long low, long long high, long long* valu
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::printf("%s", kUsage);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   std::string dir;
   long long users = -1;
   long long seed = 1;

@@ -179,6 +179,34 @@ TEST(SampleBoard, RandomUsersFollowTheSeed) {
   EXPECT_EQ(invalid, 0u);
 }
 
+// The tools answer --help on standard output with status 0, and a wrong command line with the
+// usage on standard error and status 2.
+TEST(SampleBoard, ToolsAnswerHelpAndRefuseAWrongCommandLine) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {{"sampleboard", "--help"}, 0},
+      {{"sampleboard", "-h"}, 0},
+      {{"sampleboard"}, 2},
+      {{"sampleboard", "--users", "x", "dir"}, 2},
+      {{"sampleboard", "dir", "--bogus"}, 2},
+      {{"msgread", "--help"}, 0},
+      {{"msgread"}, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = c.arguments;
+    argv[0] = Tool(argv[0]);
+    auto run = testutil::RunProgram(argv, ".");
+    std::string name = c.arguments[0];
+    for (size_t i = 1; i < c.arguments.size(); ++i) name += " " + c.arguments[i];
+    EXPECT_EQ(run.exit_status, c.status) << name << "\n" << run.output;
+    EXPECT_EQ(run.output.rfind("usage: " + c.arguments[0] + " ", 0), 0u) << name << "\n"
+                                                                         << run.output;
+  }
+}
+
 size_t MessageCount(const std::string& base) {
   return ReadFileBytes(base + "/MSGHDR.BBS").size() / kHeaderBytes;
 }
@@ -239,16 +267,22 @@ TEST(Demo, RunsTheJobOnAFreshBoardEachTime) {
   }
 }
 
-// The README's crontab line, with the board and the program put in: the job form works and its
-// output is the plain log.
-TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
+// The README's crontab line, with the board and the program put in (the quick start and the
+// nightly job's section show the same line): standard output is the plain log, and standard
+// error, which cron mails, stays empty on a good night and carries the problems of a bad one.
+TEST(Demo, ReadmeNightlyJobLogsAndLeavesProblemsToCronMail) {
   std::string readme = ReadFileBytes(SourceDir() + "/README.md");
-  const std::string marker = "TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/bin/talviren";
-  size_t at = readme.find(marker);
-  ASSERT_NE(at, std::string::npos) << "the README shows the nightly job";
-  size_t begin = readme.rfind('\n', at) + 1;
-  std::string line = readme.substr(begin, readme.find('\n', at) - begin);
-  std::istringstream fields(line);
+  const std::string marker =
+      "* * * cd /srv/bbs && TALVIREN_DRIVE_C=/srv/bbs /opt/talviren/bin/talviren";
+  std::set<std::string> lines;
+  for (size_t at = 0; (at = readme.find(marker, at)) != std::string::npos; at += marker.size()) {
+    size_t begin = readme.find_first_not_of(' ', readme.rfind('\n', at) + 1);
+    lines.insert(readme.substr(begin, readme.find('\n', at) - begin));
+  }
+  ASSERT_FALSE(lines.empty()) << "the README shows the nightly job";
+  ASSERT_EQ(lines.size(), 1u) << "the README shows one crontab line: " << *lines.begin() << "\n"
+                              << *lines.rbegin();
+  std::istringstream fields(*lines.begin());
   std::string field;
   for (int i = 0; i < 5; ++i) fields >> field;  // minute, hour, day, month, weekday
   std::string command;
@@ -267,12 +301,22 @@ TEST(Demo, ReadmeNightlyJobWritesThePlainLog) {
   }
   auto job = testutil::RunProgram({"/bin/sh", "-c", command}, ".");
   ASSERT_EQ(job.exit_status, 0) << command << "\n" << job.output;
+  EXPECT_EQ(job.output, "") << "a good night leaves cron nothing to mail";
   std::string log = ReadFileBytes(temp.Join("talviren.log"));
   EXPECT_NE(log.find(">> Writing Birthday Greeting to: [ Karin Lindqvist ]"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Thank You for Using this Program"), std::string::npos) << log;
   EXPECT_EQ(log.find('\x1B'), std::string::npos) << "no escape sequences in the log";
   EXPECT_TRUE(fs::is_regular_file(temp.Join("RA/TXTFILES/TODAYBIR.ASC")));
+
+  fs::remove(temp.Join("RA/USERS.BBS"));
+  auto bad = testutil::RunProgram({"/bin/sh", "-c", command}, ".");
+  EXPECT_EQ(bad.exit_status, 1) << bad.output;
+  EXPECT_NE(bad.output.find("talviren: the user file cannot be opened"), std::string::npos)
+      << "the problem goes to cron's mail: " << bad.output;
+  log = ReadFileBytes(temp.Join("talviren.log"));
+  EXPECT_EQ(log.find("talviren: "), std::string::npos) << "and not into the log: " << log;
+  EXPECT_NE(log.find("Thank You for Using this Program"), std::string::npos) << log;
 }
 
 }  // namespace
