@@ -5,6 +5,7 @@
 
 #include "console/fatal.h"
 #include "dos/dos_error.h"
+#include "dos/dos_path.h"
 #include "dos/file_lock.h"
 
 namespace lister {
@@ -55,23 +56,26 @@ int PostingGuard::Rewrites(dos::File& file, int64_t position, size_t size) {
 void PostingGuard::Write(dos::File& file, int64_t position, const void* bytes, size_t size) {
   size_t done = 0;
   if (int error = file.WriteAt(position, bytes, size, &done); error != 0) {
-    PutBackAndFail(error, "write " + file.name());
+    PutBackAndFail(error, "write", file.name());
   }
 }
 
 void PostingGuard::OrFail(int error, std::string_view operation, std::string_view dos_name) {
-  if (error == 0) return;
-  std::string location(operation);
-  location.append(" ").append(dos_name);
-  PutBackAndFail(error, std::move(location));
+  if (error != 0) PutBackAndFail(error, operation, dos_name);
 }
 
-void PostingGuard::PutBackAndFail(int error, std::string location) {
+void PostingGuard::PutBackAndFail(int error, std::string_view operation,
+                                  std::string_view dos_name) {
+  std::string not_put_back;
   for (auto saved = saved_.rbegin(); saved != saved_.rend(); ++saved) {
-    if (!PutBack(*saved)) location += ", " + saved->file->name() + " not put back";
+    if (!PutBack(*saved)) not_put_back += ", " + saved->file->name() + " not put back";
   }
   saved_.clear();
-  console::FailRun(error, location);
+  // As dos::FailAt reports a failure, with the files that are not as they were after it.
+  const std::string start = std::string(operation) + " ";
+  console::FailRun(
+      error, start + std::string(dos_name) + not_put_back,
+      start + dos::DescribeFailedPath(error, dos_name, dos::RealHost()) + not_put_back);
 }
 
 void FlushFiles(const std::vector<std::string>& dos_names) {

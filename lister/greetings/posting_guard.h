@@ -49,7 +49,8 @@ class PostingGuard {
     std::string bytes;     // what stood there
     int64_t cut_to = -1;   // the size it is cut back to; -1 for a rewrite in place
   };
-  [[noreturn]] void PutBackAndFail(int error, std::string location);
+  [[noreturn]] void PutBackAndFail(int error, std::string_view operation,
+                                   std::string_view dos_name);
 
   dos::StopSignalHold hold_;
   std::vector<Saved> saved_;
