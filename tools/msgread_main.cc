@@ -1,14 +1,19 @@
 // msgread DIR: lists the messages of the Hudson message base in DIR, one line each.
 // msgread --check DIR: exits 1, with the reason, when the base is not consistent.
+// msgread --jam [--check] BASE: the same for the JAM base at BASE (the path without extension).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/host_files.h"
 #include "tools/hudson_base.h"
+#include "tools/jam_base.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: msgread [--check] DIR\n";
+constexpr const char* kUsage =
+    "usage: msgread [--check] DIR\n"
+    "       msgread --jam [--check] BASE\n";
 
 int Usage() {
   std::fprintf(stderr, "%s", kUsage);
@@ -26,6 +31,27 @@ bool ReadBaseFile(const std::string& dir, const char* name, std::string* bytes) 
   return true;
 }
 
+int ReadJam(const std::string& base, bool check) {
+  const tools::JamRead read = tools::ReadJamBase(base);
+  if (!read.unreadable.empty()) {
+    std::fprintf(stderr, "msgread: cannot read %s\n", read.unreadable.c_str());
+    return 1;
+  }
+  if (!check) {
+    for (const formats::JamMessageHeader& header : tools::ReadJamHeaders(read.files.headers)) {
+      std::printf("%s\n", tools::JamMessageLine(header).c_str());
+    }
+    return 0;
+  }
+  if (auto reason = tools::CheckJam(read.files)) {
+    std::printf("msgread: the JAM base %s is not consistent: %s\n", base.c_str(), reason->c_str());
+    return 1;
+  }
+  std::printf("msgread: the JAM base %s is consistent: %zu messages\n", base.c_str(),
+              tools::ReadJamHeaders(read.files.headers).size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,9 +59,13 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
-  bool check = argc == 3 && std::string(argv[1]) == "--check";
-  if (!check && argc != 2) return Usage();
-  std::string dir = argv[argc - 1];
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const bool jam = !arguments.empty() && arguments[0] == "--jam";
+  if (jam) arguments.erase(arguments.begin());
+  bool check = arguments.size() == 2 && arguments[0] == "--check";
+  if (!check && arguments.size() != 1) return Usage();
+  std::string dir = arguments.back();
+  if (jam) return ReadJam(dir, check);
 
   tools::HudsonFiles files;
   if (!ReadBaseFile(dir, tools::kHeaderFileName, &files.headers)) return 1;

@@ -9,6 +9,7 @@
 #include "formats/user_record.h"
 #include "tools/host_files.h"
 #include "tools/hudson_base.h"
+#include "tools/sample_areas.h"
 
 namespace tools {
 namespace {
@@ -306,7 +307,8 @@ bool WriteSampleBoard(const std::string& dir, const std::vector<SampleUser>& use
          write(base + "/" + kToIndexFileName, files.to_index, false) &&
          write(base + "/" + kInfoFileName, files.info, false) &&
          write(ra + "/HAPPY.TXT", GreetingText(), false) &&
-         write(dir + "/talviren.cfg", ConfigurationText(), false);
+         write(dir + "/talviren.cfg", ConfigurationText(), false) &&
+         WriteSampleMessageAreas(dir, now, error);
 }
 
 }  // namespace tools

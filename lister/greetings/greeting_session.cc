@@ -4,6 +4,7 @@
 
 #include "dos/dos_error.h"
 #include "dos/file.h"
+#include "lister/greetings/greeting_area.h"
 #include "lister/greetings/greeting_text.h"
 #include "lister/greetings/posting_guard.h"
 
@@ -14,9 +15,23 @@ GreetingSession::GreetingSession(GreetingSettings settings)
 
 void GreetingSession::Start() {
   if (!on_) return;
-  if (std::optional<Problem> problem = CheckGreetingBoard(settings_.greeting_board)) {
-    SwitchOff(std::move(*problem));
-    return;
+  int board = settings_.greeting_board;
+  if (!settings_.ra_path.empty()) {
+    AreaChoice choice = ChooseGreetingArea(settings_.ra_path, settings_.greeting_area);
+    if (choice.problem) {
+      SwitchOff(std::move(*choice.problem));
+      return;
+    }
+    jam_ = choice.area->jam;
+    jam_target_.base_path = choice.area->jam_base;
+    // A Hudson area is the board of its number.
+    board = static_cast<int>(choice.area->number);
+  }
+  if (!jam_) {
+    if (std::optional<Problem> problem = CheckGreetingBoard(board)) {
+      SwitchOff(std::move(*problem));
+      return;
+    }
   }
   GreetingText text = PrepareGreetingText(settings_.greeting_file);
   work_file_made_ = text.work_file_made;
@@ -25,20 +40,33 @@ void GreetingSession::Start() {
     return;
   }
   target_.message_dir = settings_.message_dir;
-  target_.board = settings_.greeting_board;
+  target_.board = static_cast<uint8_t>(board);
   target_.sysop_name = settings_.sysop_name;
   target_.block_count = text.block_count;
   target_.lock_wait_milliseconds = int64_t{settings_.base_lock_wait_seconds} * 1000;
+  if (jam_) {
+    jam_target_.sysop_name = settings_.sysop_name;
+    jam_target_.lock_wait_milliseconds = target_.lock_wait_milliseconds;
+    jam_text_ = ReadJamGreetingText();
+  }
 }
 
 void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
   if (!base_written_) {
     base_written_ = true;
-    flush_on_failure_.emplace(
-        [files = HudsonBaseFileNames(settings_.message_dir)] { FlushFilesOnTheWayOut(files); });
+    if (jam_) {
+      // Named when the run ends: the area's files may be made by its first posting.
+      flush_on_failure_.emplace(
+          [base = jam_target_.base_path] { FlushFilesOnTheWayOut(JamBaseFileNames(base)); });
+    } else {
+      flush_on_failure_.emplace(
+          [files = HudsonBaseFileNames(settings_.message_dir)] { FlushFilesOnTheWayOut(files); });
+    }
   }
-  PostResult result = PostGreeting(target_, known_headers_, display_name);
+  PostResult result =
+      jam_ ? PostJamGreeting(jam_target_, jam_text_, known_jam_headers_, display_name)
+           : PostGreeting(target_, known_headers_, display_name);
   if (result.outcome == PostOutcome::kRefused) {
     SwitchOff(result.problem.value_or(Problem{"a greeting was refused", settings_.message_dir}));
   }
@@ -48,7 +76,8 @@ void GreetingSession::Flush() {
   if (!base_written_) return;
   flush_on_failure_.reset();
   base_written_ = false;
-  FlushFiles(HudsonBaseFileNames(settings_.message_dir));
+  FlushFiles(jam_ ? JamBaseFileNames(jam_target_.base_path)
+                  : HudsonBaseFileNames(settings_.message_dir));
 }
 
 void GreetingSession::Finish() {

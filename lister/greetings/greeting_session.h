@@ -11,6 +11,7 @@
 
 #include "console/fatal.h"
 #include "lister/greetings/hudson_post.h"
+#include "lister/greetings/jam_post.h"
 #include "lister/settings/problem.h"
 #include "lister/settings/settings.h"
 
@@ -24,14 +25,19 @@ struct GreetingSettings {
   uint8_t greeting_board = 0;
   std::string sysop_name;
   int base_lock_wait_seconds = 0;  // for the board's lock; Settings holds the default
+  // With the board's system directory set, greeting_area names an area of its MESSAGES.RA,
+  // in the Hudson base or a JAM base of its own; empty, greeting_board is a Hudson board.
+  std::string ra_path{};
+  int64_t greeting_area = 0;
 };
 
 class GreetingSession {
  public:
   explicit GreetingSession(GreetingSettings settings);
 
-  // When greetings are on: checks the greeting board, then prepares the greeting text. Either
-  // failing is reported on the console and switches greetings off.
+  // When greetings are on: looks the greeting area up (with the board's system directory set)
+  // or checks the greeting board, then prepares the greeting text. Either failing is reported
+  // on the console and switches greetings off.
   void Start();
   // Posts a greeting to `display_name` while greetings are on, unless the board holds one to
   // that name dated today; a refused posting switches them off for the rest of the run.
@@ -57,6 +63,10 @@ class GreetingSession {
   std::optional<console::AtRunFailure> flush_on_failure_;  // while base_written_
   PostingTarget target_;
   KnownHeaders known_headers_;
+  bool jam_ = false;  // the greetings go to a JAM base
+  JamTarget jam_target_;
+  JamGreetingText jam_text_;
+  KnownJamHeaders known_jam_headers_;
   std::vector<Problem> problems_;
 };
 

@@ -13,6 +13,7 @@
 #include "formats/hudson.h"
 #include "formats/hudson_check.h"
 #include "formats/user_record.h"
+#include "lister/run/area_check.h"
 #include "lister/run/user_file_check.h"
 #include "lister/settings/settings.h"
 #include "lister/settings/settings_reader.h"
@@ -234,10 +235,23 @@ void CheckUserFile(Findings& findings, const Settings& settings) {
   }
 }
 
+// With RA_PATH set, the area's rows; whether the greetings go to a Hudson board.
+bool CheckArea(Findings& findings, const Settings& settings) {
+  const AreaCheck area = CheckGreetingArea(
+      settings, [&findings](std::string_view dos_path) { return findings.Where(dos_path); });
+  for (const AreaCheckRow& row : area.rows) {
+    if (row.kind == AreaCheckRow::Kind::kValue) findings.Value(row.text);
+    if (row.kind == AreaCheckRow::Kind::kOk) findings.Ok(row.text);
+    if (row.kind == AreaCheckRow::Kind::kProblem) findings.Problem(row.text);
+  }
+  return area.hudson_board;
+}
+
 void CheckGreetings(Findings& findings, const Settings& settings) {
   if (!settings.greetings_on) return;
+  const bool hudson = settings.ra_path.empty() || CheckArea(findings, settings);
   const int board = settings.greeting_board;
-  if (!formats::BoardInRange(board)) {
+  if (settings.ra_path.empty() && !formats::BoardInRange(board)) {
     findings.Problem("greeting board " + std::to_string(board) + " is not a board of " +
                      std::to_string(formats::kFirstBoard) + " to " +
                      std::to_string(formats::kLastBoard));
@@ -251,6 +265,7 @@ void CheckGreetings(Findings& findings, const Settings& settings) {
     CheckLineEnds(findings, "greeting file", settings.greeting_file, text);
   }
 
+  if (!hudson) return;
   formats::HudsonBaseFiles base;
   bool all_there = true;
   for (const BaseFile& file : kBaseFiles) {
@@ -333,6 +348,7 @@ CheckResult CheckConfiguration(const std::string& config_name, const dos::HostVi
   NormalizeText(settings.message_dir);
 
   const std::string bytes = ReadWhole(config_name).second;
+  ReportGreetingAreaLines(lines, settings);
   ReportLines(findings, lines, settings);
   CheckLineEnds(findings, "configuration file", config_name, bytes);
   CheckUserFile(findings, settings);

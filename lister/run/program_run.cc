@@ -154,6 +154,8 @@ RunResult RunJob(dos::TextReader& config, const std::string& config_name) {
       .greeting_board = settings.greeting_board,
       .sysop_name = settings.sysop_name,
       .base_lock_wait_seconds = settings.base_lock_wait_seconds,
+      .ra_path = settings.ra_path,
+      .greeting_area = settings.greeting_area,
   });
   greetings.Start();
   dos::OrFail(config.Close(), "close", config_name);

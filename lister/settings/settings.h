@@ -24,11 +24,14 @@ inline constexpr int kLongestBaseLockWaitSeconds = 3600;
 
 // At program start every text is empty, every number 0 (the lock wait 30) and every flag off.
 struct Settings {
-  std::string bbs_name;         // BBSNAME
-  std::string sysop_name;       // SYSOP_NAME
-  std::string greeting_file;    // GREET_FILE
-  std::string message_dir;      // MESSAGE_PATH
-  uint8_t greeting_board = 0;   // GREETING_BOARD
+  std::string bbs_name;        // BBSNAME
+  std::string sysop_name;      // SYSOP_NAME
+  std::string greeting_file;   // GREET_FILE
+  std::string message_dir;     // MESSAGE_PATH
+  uint8_t greeting_board = 0;  // GREETING_BOARD
+  // GREETING_BOARD as the whole number it converts to: with RA_PATH set it names an area of
+  // the board's MESSAGES.RA, and area numbers go past 255.
+  int32_t greeting_area = 0;
   bool greetings_on = false;    // DO_GREETINGS
   std::string list_name_value;  // LIST_NAME, normalised
   NameMode name_mode = NameMode::kUnset;
@@ -44,6 +47,9 @@ struct Settings {
   ColorScheme colors;  // TITLE_COLOR, NAME_COLOR, DOT_COLOR, DATE_COLOR
   // BASE_LOCK_WAIT: how long a posting waits for the message base's lock; 0 to 3600 seconds.
   int base_lock_wait_seconds = kDefaultBaseLockWaitSeconds;
+  // RA_PATH: the board's system directory, where CONFIG.RA and MESSAGES.RA are; empty, the
+  // greeting board is a board of the Hudson base.
+  std::string ra_path;
 };
 
 }  // namespace lister

@@ -34,6 +34,7 @@ enum class Key {
   kDateColor,
   kTitleColor,
   kBaseLockWait,
+  kRaPath,
 };
 
 struct KeyName {
@@ -60,6 +61,7 @@ inline constexpr KeyName kKeys[] = {
     {"DATE_COLOR\\", Key::kDateColor},
     {"TITLE_COLOR\\", Key::kTitleColor},
     {"BASE_LOCK_WAIT\\", Key::kBaseLockWait},
+    {"RA_PATH\\", Key::kRaPath},
 };
 
 std::optional<Key> MatchKey(const std::string& normalized_key) {
@@ -98,7 +100,8 @@ void ApplyKey(Key key, std::string_view line, const std::string& value, Settings
       settings.message_dir = value;
       break;
     case Key::kGreetingBoard:
-      settings.greeting_board = static_cast<uint8_t>(console::TextToNumber(value).value & 0xFF);
+      settings.greeting_area = console::TextToNumber(value).value;
+      settings.greeting_board = static_cast<uint8_t>(settings.greeting_area & 0xFF);
       break;
     case Key::kDoGreetings:
       if (GreetingFlagSet(line)) settings.greetings_on = true;
@@ -150,6 +153,9 @@ void ApplyKey(Key key, std::string_view line, const std::string& value, Settings
       }
       break;
     }
+    case Key::kRaPath:
+      settings.ra_path = value;
+      break;
   }
 }
 

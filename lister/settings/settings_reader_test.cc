@@ -24,7 +24,8 @@ std::string Describe(const Settings& s) {
       << s.user_dir << "] group_text=[" << s.group_text << "] group_number=" << s.group_number
       << " group_filter_on=" << s.group_filter_on << " colors=[" << s.colors.title_color << "|"
       << s.colors.name_color << "|" << s.colors.dot_color << "|" << s.colors.date_color << "]"
-      << " base_lock_wait_seconds=" << s.base_lock_wait_seconds;
+      << " base_lock_wait_seconds=" << s.base_lock_wait_seconds
+      << " greeting_area=" << s.greeting_area << " ra_path=[" << s.ra_path << "]";
   return out.str();
 }
 
@@ -166,10 +167,24 @@ TEST(ReadSettings, AppliesEveryLineByTheFileRules) {
          s.group_number = 0;
          s.group_filter_on = true;
        }},
-      {"board 12", "GREETING_BOARD=12", [](Settings& s) { s.greeting_board = 12; }},
-      {"board 300", "GREETING_BOARD=300", [](Settings& s) { s.greeting_board = 44; }},
-      {"board -1", "GREETING_BOARD=-1", [](Settings& s) { s.greeting_board = 255; }},
+      {"board 12", "GREETING_BOARD=12",
+       [](Settings& s) {
+         s.greeting_board = 12;
+         s.greeting_area = 12;
+       }},
+      {"board 300", "GREETING_BOARD=300",
+       [](Settings& s) {
+         s.greeting_board = 44;
+         s.greeting_area = 300;
+       }},
+      {"board -1", "GREETING_BOARD=-1",
+       [](Settings& s) {
+         s.greeting_board = 255;
+         s.greeting_area = -1;
+       }},
       {"board abc", "GREETING_BOARD=12\r\nGREETING_BOARD=abc", [](Settings&) {}},
+      {"board system directory", "ra_path=C:\\RA\r\n",
+       [](Settings& s) { s.ra_path = std::string("C:\\RA"); }},
       {"colours", "NAME_COLOR=14\r\nDOT_COLOR=abc\r\nDATE_COLOR= 30\r\nTITLE_COLOR=127\r\n",
        [](Settings& s) {
          s.colors.name_color = std::string("1;33;40");

@@ -715,4 +715,39 @@ TEST(DamagedBoard, AReadOnlyCurrentDirectoryNamesTheWorkFileThatCouldNotBeCreate
   }
 }
 
+// The same for a JAM area (the sample board's jamarea.cfg as the configuration): a full disk
+// at the first posting leaves the area's files byte for byte as they were, and a rerun with
+// room posts and leaves the area consistent.
+TEST(DamagedBoardAsRoot, FullDiskWhilePostingLeavesTheJamAreaAsItWas) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root for a private tmpfs mount (unshare -m); CI runs as root";
+  testutil::TempDir temp;
+  Board board{temp.path()};
+  MakeBoard(board);
+  fs::copy_file(board.dir + "/jamarea.cfg", board.config(), fs::copy_options::overwrite_existing);
+  std::string long_greeting;
+  for (int line = 0; line < 60; ++line) long_greeting += std::string(100, 'h') + "\r\n";
+  WriteFileBytes(board.dir + "/RA/HAPPY.TXT", long_greeting);
+  const std::string area = board.dir + "/RA/JAM";
+  std::map<std::string, std::string> before;
+  for (const auto& file : fs::directory_iterator(area)) {
+    before[file.path().filename().string()] = ReadFileBytes(file.path());
+  }
+  auto result = RunOnFullDisk(board, area, 0);
+  EXPECT_EQ(result.exit_status, 101) << result.output;
+  fs::remove_all(area);
+  fs::rename(board.dir + "/copy", area);
+  std::map<std::string, std::string> after;
+  for (const auto& file : fs::directory_iterator(area)) {
+    after[file.path().filename().string()] = ReadFileBytes(file.path());
+  }
+  EXPECT_EQ(after, before);
+  auto rerun = testutil::RunProgram({Talviren()}, board.dir, {{"TALVIREN_DRIVE_C", board.dir}});
+  EXPECT_EQ(rerun.exit_status, 0) << rerun.output;
+  EXPECT_EQ(rerun.output.find("repaired"), std::string::npos) << rerun.output;
+  EXPECT_NE(rerun.output.find(">> Writing Birthday Greeting to: "), std::string::npos);
+  auto check = testutil::RunProgram({Tool("msgread"), "--jam", "--check", area + "/BIRTHDAY"}, ".");
+  EXPECT_EQ(check.exit_status, 0) << check.output;
+}
+
 }  // namespace

@@ -244,7 +244,14 @@ TEST(Demo, RunsTheJobOnAFreshBoardEachTime) {
          ++at) {
       ++greetings;
     }
-    EXPECT_EQ(greetings, today) << demo.output;
+    // Once in the Hudson base and once in the JAM area of the board's second configuration.
+    EXPECT_EQ(greetings, 2 * today) << demo.output;
+    auto jam_check = testutil::RunProgram(
+        {Tool("msgread"), "--jam", "--check", board + "/RA/JAM/BIRTHDAY"}, ".");
+    EXPECT_EQ(jam_check.exit_status, 0) << jam_check.output;
+    EXPECT_NE(jam_check.output.find("consistent: " + std::to_string(1 + today) + " messages"),
+              std::string::npos)
+        << jam_check.output;
     auto daily = testutil::RunProgram({Tool("cp437cat"), board + "/RA/TXTFILES/TODAYBIR.ASC"}, ".");
     EXPECT_NE(daily.output.find("Karin Lindqvist"), std::string::npos) << daily.output;
     // The deleted account is neither listed nor greeted; the hidden user is greeted only.

@@ -1,11 +1,7 @@
 // Piped answers as the setup reads them: a line keeps 255 characters, so an input without line
 // ends costs no memory, and the end of the input ends the dialogue.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,23 +14,17 @@ namespace {
 
 std::string Talviren() { return testutil::BuildDir() + "/lister/run/talviren"; }
 
-// Runs a shell command in a process of its own and returns the peak memory of its largest
-// process in kilobytes (the test program's own earlier children do not count), or -1.
-long PeakKilobytesOf(const std::string& command) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int status = std::system(command.c_str());
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    // The peak goes back in megabytes, through the exit status.
-    _exit(status == 0 ? static_cast<int>(std::min(children.ru_maxrss / 1024 + 1, 255L)) : 0);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-      WEXITSTATUS(status) == 0) {
-    return -1;
-  }
-  return static_cast<long>(WEXITSTATUS(status)) * 1024;
+// The peak memory in kilobytes of the program that `/usr/bin/time -f %M -o FILE` measured (the
+// last line: a status other than 0 is noted on a line before it), or -1.
+// The time tool reports the program's own peak: a process forked straight from this test
+// program would carry the test program's peak (Linux keeps it across exec), which under the
+// sanitizers or after other tests in the same process is far above the program's.
+long PeakKilobytesIn(const std::string& path) {
+  std::string text = testutil::ReadFileBytes(path);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  text = text.substr(text.find_last_of('\n') + 1);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(text);
 }
 
 // "y" to the offer of the setup, then 128 MB of NUL bytes and no line end, as /dev/zero gives
@@ -42,10 +32,15 @@ long PeakKilobytesOf(const std::string& command) {
 // setup with status 1, no file made.
 TEST(LineInputE2eTest, AnInputWithoutLineEndsIsReadInLittleMemory) {
   testutil::TempDir dir;
-  const long peak_kilobytes = PeakKilobytesOf(
-      "cd " + testutil::ShellQuote(dir.path()) +
-      " && { printf 'y\\r'; head -c 134217728 /dev/zero; } | " + testutil::ShellQuote(Talviren()) +
-      " > /dev/null 2> errors.txt; echo $? > status.txt");
+  if (!std::filesystem::exists("/usr/bin/time"))
+    GTEST_SKIP() << "needs /usr/bin/time (package time)";
+  const int shell_status = std::system(
+      ("cd " + testutil::ShellQuote(dir.path()) +
+       " && { printf 'y\\r'; head -c 134217728 /dev/zero; } | /usr/bin/time -f %M -o peak.txt " +
+       testutil::ShellQuote(Talviren()) + " > /dev/null 2> errors.txt; echo $? > status.txt")
+          .c_str());
+  ASSERT_EQ(shell_status, 0);
+  const long peak_kilobytes = PeakKilobytesIn(dir.Join("peak.txt"));
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("status.txt")), "1\n");
   EXPECT_NE(testutil::ReadFileBytes(dir.Join("errors.txt")).find("input ended"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("talviren.cfg")));

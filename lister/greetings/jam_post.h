@@ -1,0 +1,79 @@
+// Posting greetings into a JAM message base (an area's .JHR, .JDT, .JDX and .JLR), under the
+// base's lock, after mending what a stopped or power-lost posting left at its tail.
+#ifndef LISTER_GREETINGS_JAM_POST_H_
+#define LISTER_GREETINGS_JAM_POST_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lister/greetings/hudson_post.h"
+#include "lister/greetings/jam_repair.h"
+#include "lister/settings/settings.h"
+
+namespace lister {
+
+struct JamTarget {
+  std::string base_path;   // a DOS path without extension
+  std::string sysop_name;  // the sender, cut to 35
+  int64_t lock_wait_milliseconds = int64_t{kDefaultBaseLockWaitSeconds} * 1000;
+};
+
+// The greeting as a JAM message carries it, made once per run from "greetemp.bbs": the
+// program and message identifiers of its two control lines, and the text after them without
+// the blanks that fill its last record.
+struct JamGreetingText {
+  std::string pid;    // "ZAPEK 2.01"
+  std::string msgid;  // "KALVO_INC! 12345"
+  std::string text;   // lines ending in CR
+};
+
+// The greeting text of the prepared records (256-byte counted strings, as "greetemp.bbs"
+// holds them).
+JamGreetingText JamGreetingFromRecords(std::string_view records);
+// The same, read from "greetemp.bbs"; a read failure ends the run under the failure rule.
+JamGreetingText ReadJamGreetingText();
+
+// A greeting found in the base, not deleted: its day (days since 1970 of its local date),
+// receiver and sender.
+struct KnownJamGreeting {
+  uint32_t day = 0;
+  std::string to, from;
+  auto operator<=>(const KnownJamGreeting&) const = default;
+};
+
+// What the postings of one run know of the base's headers, so that the .JHR is read once per
+// run: the whole headers read so far and the greetings among them.
+struct KnownJamHeaders {
+  uint64_t end = 0;  // where the headers read end; 0 before the first read
+  uint32_t date_created = 0;
+  std::vector<JamHeaderSummary> headers;
+  std::vector<std::pair<uint64_t, KnownJamGreeting>> greetings;  // by header offset
+};
+
+// Adds one private, local "Happy Birthday Greeting!" message from the sysop to `display_name`,
+// unless the base holds one to that name from the sysop written today.
+//
+// An area whose four files are all missing is made first, empty; some of them missing, or a
+// .JHR without its fixed header, is refused with a report and nothing is written. The base's
+// lock is taken before anything is read (TakeJamLock); not had, the posting is refused. Under
+// it the tail is mended (PlanJamRepair, "!! Message Base: repaired ..."), the headers added
+// since `known` was last brought up to date are read, and the message reaches the files in
+// this order, each one write at the end of what is whole: the text (.JDT), the header with its
+// subfields (.JHR), the index record (.JDX), and last ActiveMsgs and ModCounter in one write in
+// the fixed header. The .JLR is never written. A message number past ffffffffH or a file that
+// would pass 4 GiB is refused with a report. Signals that end the run wait until the writes are
+// done. A write that fails puts each file back as it was before the posting and then ends the
+// run under the failure rule; every other file failure ends it at once.
+[[nodiscard]] PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greeting,
+                                         KnownJamHeaders& known, std::string_view display_name);
+
+// The files of the area at `base_path` that a posting writes, in the order it writes them and
+// they are flushed in (FlushFiles): text, headers, index; those of them that are there.
+std::vector<std::string> JamBaseFileNames(const std::string& base_path);
+
+}  // namespace lister
+
+#endif  // LISTER_GREETINGS_JAM_POST_H_
