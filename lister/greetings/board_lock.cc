@@ -23,6 +23,7 @@ constexpr int64_t kLockRetryMilliseconds = 100;
 constexpr int kRetakesPerTry = 8;
 
 constexpr int kNoticeColor = 11;
+constexpr int kNameColor = 12;
 
 // "1 second", "30 seconds": a wait, rounded up to whole seconds.
 void WriteSeconds(int64_t milliseconds) {
@@ -104,6 +105,27 @@ int TakeBaseLock(const BaseLockPlace& place, int64_t wait_milliseconds, dos::Fil
   }
   ReportNotHad(wait_milliseconds);
   return 0;
+}
+
+void ShowGreetingName(std::string_view text, std::string_view display_name) {
+  console::SetForeground(kNoticeColor);
+  console::Write(text);
+  console::SetForeground(kNameColor);
+  console::Write("[ ");
+  console::Write(display_name);
+  console::Write(" ]");
+  console::LineEnd();
+  console::SetForeground(kNoticeColor);
+}
+
+bool LockForGreeting(const BaseLockPlace& place, int64_t wait_milliseconds,
+                     std::string_view display_name, dos::FileLock& lock) {
+  bool taken = false;
+  if (int error = TakeBaseLock(place, wait_milliseconds, lock, &taken); error != 0) {
+    ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
+    dos::OrFail(error, "open", place.lock_file);
+  }
+  return taken;
 }
 
 }  // namespace lister

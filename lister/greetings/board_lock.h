@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos/file_lock.h"
 
@@ -35,6 +36,20 @@ BaseLockPlace HudsonLockPlace(const std::string& message_dir);
 // are the files under the lock.
 [[nodiscard]] int TakeBaseLock(const BaseLockPlace& place, int64_t wait_milliseconds,
                                dos::FileLock& lock, bool* taken);
+
+// A greeting's line: `text`, then "[ display_name ]" in the name's colour.
+void ShowGreetingName(std::string_view text, std::string_view display_name);
+
+// The lock for a greeting to `display_name`, as every base takes it: TakeBaseLock, with a lock
+// file that cannot be opened ending the run (runtime error, after the greeting's line). Returns
+// false when another program kept the lock past the wait (the report is on the console);
+// nothing of the base has been opened then.
+[[nodiscard]] bool LockForGreeting(const BaseLockPlace& place, int64_t wait_milliseconds,
+                                   std::string_view display_name, dos::FileLock& lock);
+
+// What a posting reports when the lock stayed with another program.
+inline constexpr char kBaseStayedLocked[] =
+    "the message base stayed locked by another program; no greetings were posted";
 
 }  // namespace lister
 

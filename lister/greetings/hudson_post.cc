@@ -34,7 +34,6 @@ constexpr int64_t kLargest16Bit = 65535;
 constexpr int64_t kHeadersPerRead = 256;
 
 constexpr int kNoticeColor = 11;
-constexpr int kNameColor = 12;
 
 constexpr const char* kTextFile = formats::kTextFileName;
 constexpr const char* kHeaderFile = formats::kHeaderFileName;
@@ -50,8 +49,6 @@ using InfoBytes = std::array<uint8_t, formats::kInfoBytes>;
 struct OpenBase {
   dos::File text, header, index, to_index, info, work;
 };
-
-void ShowName(std::string_view text, std::string_view display_name);
 
 // Opens the six files, once the board's lock is had, so that they are the files under the lock.
 // A file that cannot be opened ends the run under the failure rule, after the greeting's line,
@@ -73,7 +70,7 @@ void OpenAll(OpenBase& base, const std::string& dir, std::string_view display_na
     const dos::Links links =
         one.file == &base.work ? dos::Links::kDoNotFollow : dos::Links::kFollow;
     if (const int error = one.file->Open(one.name, one.mode, links); error != 0) {
-      ShowName(">> Writing Birthday Greeting to: ", display_name);
+      ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
       dos::OrFail(error, "open", one.name);
     }
   }
@@ -435,17 +432,6 @@ void WriteMessage(OpenBase& base, const Placement& place, const formats::Message
   if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
 }
 
-void ShowName(std::string_view text, std::string_view display_name) {
-  console::SetForeground(kNoticeColor);
-  console::Write(text);
-  console::SetForeground(kNameColor);
-  console::Write("[ ");
-  console::Write(display_name);
-  console::Write(" ]");
-  console::LineEnd();
-  console::SetForeground(kNoticeColor);
-}
-
 }  // namespace
 
 std::optional<Problem> CheckGreetingBoard(int board) {
@@ -460,16 +446,8 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   // ones under the lock, also when another program replaced them while this run waited.
   const BaseLockPlace lock_place = HudsonLockPlace(target.message_dir);
   dos::FileLock lock;
-  bool taken = false;
-  if (int error = TakeBaseLock(lock_place, target.lock_wait_milliseconds, lock, &taken);
-      error != 0) {
-    ShowName(">> Writing Birthday Greeting to: ", display_name);
-    dos::OrFail(error, "open", lock_place.lock_file);
-  }
-  if (!taken) {
-    return {PostOutcome::kRefused,
-            Problem{"the message base stayed locked by another program; no greetings were posted",
-                    lock_place.lock_file}};
+  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock)) {
+    return {PostOutcome::kRefused, Problem{kBaseStayedLocked, lock_place.lock_file}};
   }
   OpenBase base;
   OpenAll(base, target.message_dir, display_name);
@@ -481,11 +459,11 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   const KnownGreeting wanted{stamp.date, CutToName(display_name), CutToName(target.sysop_name),
                              target.board};
   if (known.greetings.contains(wanted)) {
-    ShowName(">> Already greeted today: ", display_name);
+    ShowGreetingName(">> Already greeted today: ", display_name);
     CloseAll(base);
     return {PostOutcome::kAlreadyGreeted, std::nullopt};
   }
-  ShowName(">> Writing Birthday Greeting to: ", display_name);
+  ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
 
   const Placement place = PlaceMessage(base, info, known, target.block_count);
   if (std::string_view reason = LimitReason(place, info, target.board); !reason.empty()) {

@@ -39,18 +39,6 @@ constexpr int64_t kCountersOffset = 8;
 constexpr size_t kCountersBytes = 8;
 
 constexpr int kNoticeColor = 11;
-constexpr int kNameColor = 12;
-
-void ShowName(std::string_view text, std::string_view display_name) {
-  console::SetForeground(kNoticeColor);
-  console::Write(text);
-  console::SetForeground(kNameColor);
-  console::Write("[ ");
-  console::Write(display_name);
-  console::Write(" ]");
-  console::LineEnd();
-  console::SetForeground(kNoticeColor);
-}
 
 void ReportRefusal(const std::string& reason) {
   console::SetForeground(console::kErrorColor);
@@ -306,7 +294,7 @@ void OpenFiles(OpenBase& base, const BaseNames& names, std::string_view display_
       {&base.header, &names.header}, {&base.text, &names.text}, {&base.index, &names.index}};
   for (const auto& [file, name] : files) {
     if (const int error = file->Open(*name, dos::OpenMode::kReadWrite); error != 0) {
-      ShowName(">> Writing Birthday Greeting to: ", display_name);
+      ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
       dos::OrFail(error, "open", *name);
     }
   }
@@ -369,16 +357,8 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   // ones under the lock, also when another program replaced them while this run waited.
   const BaseLockPlace lock_place{names.header, kLockOffset, kLockLength, ""};
   dos::FileLock lock;
-  bool taken = false;
-  if (int error = TakeBaseLock(lock_place, target.lock_wait_milliseconds, lock, &taken);
-      error != 0) {
-    ShowName(">> Writing Birthday Greeting to: ", display_name);
-    dos::OrFail(error, "open", names.header);
-  }
-  if (!taken) {
-    return {PostOutcome::kRefused,
-            Problem{"the message base stayed locked by another program; no greetings were posted",
-                    names.header}};
+  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock)) {
+    return {PostOutcome::kRefused, Problem{kBaseStayedLocked, names.header}};
   }
   OpenBase base;
   OpenFiles(base, names, display_name);
@@ -403,11 +383,11 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
                                 CutToName(target.sysop_name)};
   if (std::any_of(known.greetings.begin(), known.greetings.end(),
                   [&](const auto& found) { return found.second == wanted; })) {
-    ShowName(">> Already greeted today: ", display_name);
+    ShowGreetingName(">> Already greeted today: ", display_name);
     CloseAll(base);
     return {PostOutcome::kAlreadyGreeted, std::nullopt};
   }
-  ShowName(">> Writing Birthday Greeting to: ", display_name);
+  ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
 
   const SizesBefore before{SizeOf(base.header), SizeOf(base.text), SizeOf(base.index)};
   const uint64_t number = uint64_t{fixed->base_msg_num} + before.index / formats::kJamIndexBytes;
