@@ -25,6 +25,18 @@ void WriteFile(const std::string& name, const uint8_t* data, size_t size);
 std::string ReadFile(const std::string& name);
 bool FileExists(const std::string& name);
 
+// The input read byte by byte; zeros once it runs out.
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+  uint8_t Byte() { return at < size ? data[at++] : 0; }
+  uint16_t Word() {
+    const uint16_t low = Byte();
+    return static_cast<uint16_t>(low | Byte() << 8);
+  }
+};
+
 // Stops the fuzzer with a finding when `condition` is false.
 void Require(bool condition, const char* what);
 

@@ -1,5 +1,5 @@
-// What the message base fuzz targets share: the input read byte by byte, a consistent Hudson
-// base built from it, the base's files in the work directory, and the greeting text.
+// What the Hudson message base fuzz targets share: a consistent Hudson
+// base built from the input, the base's files in the work directory, and the greeting text.
 #ifndef FUZZ_HUDSON_FUZZ_BASE_H_
 #define FUZZ_HUDSON_FUZZ_BASE_H_
 
@@ -8,24 +8,13 @@
 #include <string>
 
 #include "formats/hudson_check.h"
+#include "fuzz/fuzz_support.h"
 #include "lister/greetings/hudson_post.h"
 
 namespace fuzz {
 
 inline constexpr char kFuzzUser[] = "Fuzz User";
 inline constexpr char kFuzzSysop[] = "Fuzz Sysop";
-
-// The input read byte by byte; zeros once it runs out.
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t Byte() { return at < size ? data[at++] : 0; }
-  uint16_t Word() {
-    const uint16_t low = Byte();
-    return static_cast<uint16_t>(low | Byte() << 8);
-  }
-};
 
 formats::HudsonBaseFiles ReadBase();
 void WriteBase(const formats::HudsonBaseFiles& base);

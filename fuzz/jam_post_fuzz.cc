@@ -45,16 +45,7 @@ const lister::JamGreetingText& GreetingOnce() {
   return greeting;
 }
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t at = 0;
-  uint8_t Byte() { return at < size ? data[at++] : 0; }
-  uint16_t Word() {
-    const uint16_t low = Byte();
-    return static_cast<uint16_t>(low | Byte() << 8);
-  }
-};
+using fuzz::Input;
 
 formats::JamBaseFiles ReadBase() {
   return {fuzz::ReadFile(kFiles[0]), fuzz::ReadFile(kFiles[1]), fuzz::ReadFile(kFiles[2])};

@@ -78,6 +78,20 @@ void ShellSort(Entries& entries) {
   }
 }
 
+// The order of SortKeyGreater over items that hold a key's head and length: the heads decide
+// most comparisons without touching the rest of the keys; the rest (the bytes past the head,
+// where `rest_of(item)` points) and the lengths decide the others.
+template <typename Item, typename RestOf>
+bool ItemGreater(const Item& x, const Item& y, const RestOf& rest_of) {
+  if (const int heads = x.key.Compare(y.key); heads != 0) return heads > 0;
+  const size_t common = std::min(x.key_length, y.key_length);
+  if (common > KeyHead::kBytes) {
+    const int rest = std::memcmp(rest_of(x), rest_of(y), common - KeyHead::kBytes);
+    if (rest != 0) return rest > 0;
+  }
+  return x.key_length > y.key_length;
+}
+
 // The entries of the work file, held in memory: the records as read, and the order they are
 // in now as a list of record numbers, each with its sort key's first 16 bytes. An exchange
 // moves two short items, not two records; the records are written out in the final order once.
@@ -97,19 +111,9 @@ class EntriesInMemory {
 
   int64_t Count() const { return count_; }
 
-  // The order of SortKeyGreater: the heads decide most comparisons without touching the
-  // records; the rest of the keys and their lengths decide the others.
   bool Greater(int64_t a, int64_t b) const {
-    const Item& x = order_[static_cast<size_t>(a)];
-    const Item& y = order_[static_cast<size_t>(b)];
-    if (const int heads = x.key.Compare(y.key); heads != 0) return heads > 0;
-    const size_t common = std::min(x.key_length, y.key_length);
-    if (common > KeyHead::kBytes) {
-      const int rest = std::memcmp(KeyOf(x) + KeyHead::kBytes, KeyOf(y) + KeyHead::kBytes,
-                                   common - KeyHead::kBytes);
-      if (rest != 0) return rest > 0;
-    }
-    return x.key_length > y.key_length;
+    return ItemGreater(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)],
+                       [this](const Item& item) { return KeyOf(item) + KeyHead::kBytes; });
   }
 
   void Exchange(int64_t a, int64_t b) {
@@ -200,17 +204,9 @@ class KeysInMemory {
   int64_t Count() const { return count_; }
 
   bool Greater(int64_t a, int64_t b) const {
-    const Item& x = order_[static_cast<size_t>(a)];
-    const Item& y = order_[static_cast<size_t>(b)];
-    if (const int heads = x.key.Compare(y.key); heads != 0) return heads > 0;
-    const size_t common = std::min(x.key_length, y.key_length);
-    if (common > KeyHead::kBytes) {
-      const int rest =
-          std::memcmp(&rests_[size_t{x.record} * kRestBytes],
-                      &rests_[size_t{y.record} * kRestBytes], common - KeyHead::kBytes);
-      if (rest != 0) return rest > 0;
-    }
-    return x.key_length > y.key_length;
+    return ItemGreater(
+        order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)],
+        [this](const Item& item) { return &rests_[size_t{item.record} * kRestBytes]; });
   }
 
   void Exchange(int64_t a, int64_t b) {
