@@ -54,8 +54,31 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
                                 const std::string& input = {}, int timeout_seconds = 60,
                                 const std::string& error_path = {}) {
   ProgramResult result;
+  // Everything the child needs is made before the fork: tests run programs from several
+  // threads at once, and a child forked while another thread holds the allocator's lock would
+  // wait for it for ever if it allocated before exec. The pipes close on exec, so that a child
+  // started by another thread meanwhile does not keep this one's pipes open.
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    if (!env.contains(text.substr(0, text.find('=')))) environment.push_back(text);
+  }
+  for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
+  for (auto& text : environment) envp.push_back(text.data());
+  envp.push_back(nullptr);
   int in_pipe[2], out_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return result;
+  if (pipe2(in_pipe, O_CLOEXEC) != 0) return result;
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    return result;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
@@ -68,17 +91,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv, const std:
       dup2(error_file, 2);
       close(error_file);
     }
-    close(in_pipe[0]);
-    close(in_pipe[1]);
-    close(out_pipe[0]);
-    close(out_pipe[1]);
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
+    execve(args[0], args.data(), envp.data());
     _exit(127);
   }
   setpgid(pid, pid);
