@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/backend.h"
+#include "console/column_marker.h"
 #include "console/fatal.h"
 #include "console/text_number.h"
 
@@ -200,11 +201,9 @@ void Write(std::string_view text) {
 
 void WriteChar(uint8_t ch) { PutChar(Model(), ch); }
 
-void WriteCharInColumn(int column, uint8_t ch) {
-  Screen& screen = Model();
-  MoveCursor(screen, column, CursorRowInWindow(screen));
-  PutChar(screen, ch);
-}
+void WriteCharInColumn(int column, uint8_t ch) { ColumnMarker(column).Write(ch); }
+
+ColumnMarker::ColumnMarker(int column) : screen_(Model()), column_(column) {}
 
 void WriteNumber(int64_t value, int width) {
   std::string text = std::to_string(value);

@@ -1,8 +1,10 @@
 #include "lister/listings/listing_generation.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/screens.h"
@@ -80,41 +82,76 @@ void ShowEmpty(std::string_view listing_title, std::string_view note) {
 // Without a complete work file (nobody passed the group filter) the listing keeps its header
 // alone and nothing is shown.
 void WriteCompleteListing(WorkFileWriter& daily_file, EntryLineWriter& lines,
-                          const Settings& settings) {
+                          const Settings& settings, const SortMemory& memory) {
   ListingPair pair;
   CreatePair(pair, settings.complete_base, settings.bbs_name, ListKind::kComplete, settings.colors);
   WorkFileReader complete_file;
   if (complete_file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite) == 0) {
-    SortCompleteFile(complete_file.records(), settings.name_mode);
+    SortedEntries sorted = SortCompleteFile(complete_file.records(), settings.name_mode, memory);
     console::SetForeground(kProgressColor);
     console::LineEnd();
     ShowProgress("COMPLETE");
-    complete_file.Close();
-    dos::OrFail(complete_file.Open(kCompleteWorkFile, dos::OpenMode::kRead), "open",
-                kCompleteWorkFile);
-    const int64_t count = complete_file.Count();
-    EntryBytes record{};
-    for (int64_t k = 0; k < count; ++k) {
-      complete_file.Read(record);
-      const BirthdayEntryView entry = ViewEntry(record.data());
+    while (sorted.Next()) {
+      const BirthdayEntryView& entry = sorted.entry();
       lines.Write(pair.ans_file, pair.asc_file, entry);
-      if (entry.is_today != 0) daily_file.Write(record);
+      if (entry.is_today != 0) daily_file.Write(sorted.bytes());
     }
     complete_file.CloseAndErase();
   }
   ClosePair(pair);
 }
 
-// The monthly work file, ordered by day: one pass over the file for each day of the month.
-// An entry whose day text is no day 1..31 is in no pass. A pass reads the day text in place
-// and makes a line only of the entries of its day.
-void WriteMonthlyListing(EntryLineWriter& lines, const Settings& settings) {
+// The day an entry is listed on, 1..31, or 0 for a day text that is no day of the month.
+int ListedDay(const BirthdayEntryView& entry) {
+  const int32_t day = console::TextToNumber(entry.day_text).value;
+  return day >= kFirstDay && day <= kLastDay ? day : 0;
+}
+
+// The monthly work file's entries, ordered by day and within a day in the file's order. An
+// entry whose day text is no day 1..31 is not listed. A file that fits in `cap_bytes` is read
+// once and its entries listed from memory; a larger one is read once for each day, making a
+// line only of the entries of that day.
+void WriteMonthlyEntries(WorkFileReader& monthly_file, ListingPair& pair, EntryLineWriter& lines,
+                         int64_t cap_bytes) {
+  const int64_t count = monthly_file.Count();
+  if (count <= cap_bytes / kEntrySizeBytes) {
+    std::vector<EntryBytes> records(static_cast<size_t>(count));
+    std::vector<uint8_t> days(records.size());
+    std::array<size_t, kLastDay + 1> day_counts{};
+    for (size_t k = 0; k < records.size(); ++k) {
+      monthly_file.Read(records[k]);
+      days[k] = static_cast<uint8_t>(ListedDay(ViewEntry(records[k].data())));
+      ++day_counts[days[k]];
+    }
+    // The entries' numbers by day, each day's in file order.
+    std::array<size_t, kLastDay + 2> day_starts{};
+    for (int day = kFirstDay; day <= kLastDay; ++day) {
+      day_starts[static_cast<size_t>(day) + 1] = day_starts[static_cast<size_t>(day)] + day_counts[static_cast<size_t>(day)];
+    }
+    std::vector<uint32_t> by_day(day_starts[kLastDay + 1]);
+    for (size_t k = 0; k < records.size(); ++k) {
+      if (days[k] != 0) by_day[day_starts[days[k]]++] = static_cast<uint32_t>(k);
+    }
+    for (const uint32_t k : by_day) lines.Write(pair.ans_file, pair.asc_file, ViewEntry(records[k].data()));
+    return;
+  }
+  EntryBytes record{};
+  for (int day = kFirstDay; day <= kLastDay; ++day) {
+    monthly_file.Rewind();
+    for (int64_t k = 0; k < count; ++k) {
+      monthly_file.Read(record);
+      const BirthdayEntryView entry = ViewEntry(record.data());
+      if (ListedDay(entry) == day) lines.Write(pair.ans_file, pair.asc_file, entry);
+    }
+  }
+}
+
+void WriteMonthlyListing(EntryLineWriter& lines, const Settings& settings, int64_t cap_bytes) {
   ListingPair pair;
   CreatePair(pair, settings.monthly_base, settings.bbs_name, ListKind::kMonthly, settings.colors);
   WorkFileReader monthly_file;
   dos::OrFail(monthly_file.Open(kMonthlyWorkFile, dos::OpenMode::kRead), "open", kMonthlyWorkFile);
-  const int64_t count = monthly_file.Count();
-  if (count == 0) {
+  if (monthly_file.Count() == 0) {
     ShowEmpty("Monthly", "** No Birthdays this month ");
     if (settings.group_filter_on) {
       console::Write("for users in Group # ");
@@ -124,17 +161,7 @@ void WriteMonthlyListing(EntryLineWriter& lines, const Settings& settings) {
     console::LineEnd();
   } else {
     ShowProgress("MONTHLY");
-    EntryBytes record{};
-    for (int day = kFirstDay; day <= kLastDay; ++day) {
-      monthly_file.Rewind();
-      for (int64_t k = 0; k < count; ++k) {
-        monthly_file.Read(record);
-        const BirthdayEntryView entry = ViewEntry(record.data());
-        if (console::TextToNumber(entry.day_text).value == day) {
-          lines.Write(pair.ans_file, pair.asc_file, entry);
-        }
-      }
-    }
+    WriteMonthlyEntries(monthly_file, pair, lines, cap_bytes);
   }
   monthly_file.CloseAndErase();
   ClosePair(pair);
@@ -167,14 +194,16 @@ void WriteDailyListing(WorkFileWriter& daily_work_file, EntryLineWriter& lines,
 
 }  // namespace
 
-void GenerateListings(const Settings& settings) {
+void GenerateListings(const Settings& settings, const ListingMemory& memory) {
   WorkFileWriter daily_file;
   daily_file.Create(kDailyWorkFile);
 
   // The three listings share one colour scheme, so one writer serves all their lines.
   EntryLineWriter lines(settings.colors);
-  WriteCompleteListing(daily_file, lines, settings);
-  if (settings.monthly_list_configured) WriteMonthlyListing(lines, settings);
+  WriteCompleteListing(daily_file, lines, settings, memory.sort);
+  if (settings.monthly_list_configured) {
+    WriteMonthlyListing(lines, settings, memory.monthly_cap_bytes);
+  }
   if (settings.daily_list_configured) {
     WriteDailyListing(daily_file, lines, settings);
   } else {

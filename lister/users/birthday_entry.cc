@@ -1,6 +1,8 @@
 #include "lister/users/birthday_entry.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "dos/binary_fields.h"
 
@@ -14,9 +16,23 @@ std::string_view CountedText(const uint8_t* at, int capacity) {
           std::min(size_t{at[0]}, static_cast<size_t>(capacity))};
 }
 
+// A counted string's unused bytes (past its text, within its capacity) are all zeros, and its
+// length byte is within the capacity.
+bool CountedFieldEncodesAsRead(const uint8_t* at, int capacity) {
+  if (at[0] > capacity) return false;
+  static constexpr std::array<uint8_t, kMonthNameCapacity> kZeros{};
+  static_assert(kMonthNameCapacity >= kDisplayNameCapacity);
+  return std::memcmp(at + 1 + at[0], kZeros.data(), static_cast<size_t>(capacity - at[0])) == 0;
+}
+
 }  // namespace
 
 EntryBytes EncodeEntry(const BirthdayEntry& entry) {
+  return EncodeEntryView(
+      BirthdayEntryView{entry.display_name, entry.month_name, entry.day_text, entry.is_today});
+}
+
+EntryBytes EncodeEntryView(const BirthdayEntryView& entry) {
   EntryBytes bytes{};
   dos::WriteCountedString(&bytes[kDisplayNameOffset], kDisplayNameCapacity, entry.display_name);
   dos::WriteCountedString(&bytes[kMonthNameOffset], kMonthNameCapacity, entry.month_name);
@@ -38,6 +54,12 @@ BirthdayEntryView ViewEntry(const uint8_t* bytes) {
   view.day_text = CountedText(bytes + kDayTextOffset, kDayTextCapacity);
   view.is_today = bytes[kIsTodayOffset];
   return view;
+}
+
+bool EncodesAsRead(const uint8_t* bytes) {
+  return CountedFieldEncodesAsRead(bytes + kDisplayNameOffset, kDisplayNameCapacity) &&
+         CountedFieldEncodesAsRead(bytes + kMonthNameOffset, kMonthNameCapacity) &&
+         CountedFieldEncodesAsRead(bytes + kDayTextOffset, kDayTextCapacity);
 }
 
 }  // namespace lister

@@ -37,10 +37,16 @@ struct BirthdayEntryView {
 
 // Field by field at their offsets; unused bytes of the counted strings are zeros.
 EntryBytes EncodeEntry(const BirthdayEntry& entry);
+// The same from views of the fields.
+EntryBytes EncodeEntryView(const BirthdayEntryView& entry);
 // A length byte above a field's capacity reads as the capacity.
 BirthdayEntry DecodeEntry(const uint8_t* bytes);
 // The same fields, read by the same rule, without copying them.
 BirthdayEntryView ViewEntry(const uint8_t* bytes);
+// Whether EncodeEntry(DecodeEntry(bytes)) gives back these very bytes: every length byte
+// within its field's capacity and every unused byte zero. The program writes only such
+// entries; a work file from elsewhere may hold others.
+bool EncodesAsRead(const uint8_t* bytes);
 
 }  // namespace lister
 

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/column_marker.h"
 #include "console/console.h"
 #include "dos/dos_error.h"
 #include "lister/settings/settings.h"
@@ -29,8 +32,6 @@ std::string_view KeyOf(std::string_view display_name, NameMode name_mode) {
   }
   return key.substr(0, kDisplayNameCapacity);
 }
-
-void Mark(uint8_t mark) { console::WriteCharInColumn(kMarkColumn, mark); }
 
 // A key's first 16 bytes as two big-endian numbers, zero-padded: when two heads differ, they
 // order as the keys do. When they are equal and one key ends within them, the longer key holds
@@ -64,15 +65,16 @@ struct KeyHead {
 // `Entries` provides Count(), Greater(a, b) (entry a sorts after entry b) and Exchange(a, b).
 template <typename Entries>
 void ShellSort(Entries& entries) {
+  console::ColumnMarker marks(kMarkColumn);
   const int64_t n = entries.Count();
   for (int64_t gap = n / 2; gap > 0; gap /= 2) {
     for (int64_t i = gap; i < n; ++i) {
       for (int64_t j = i - gap; j >= 0; j -= gap) {
         const bool greater = entries.Greater(j, j + gap);
-        Mark(kComparisonMark);
+        marks.Write(kComparisonMark);
         if (!greater) break;
         entries.Exchange(j, j + gap);
-        Mark(kExchangeMark);
+        marks.Write(kExchangeMark);
       }
     }
   }
@@ -92,195 +94,140 @@ bool ItemGreater(const Item& x, const Item& y, const RestOf& rest_of) {
   return x.key_length > y.key_length;
 }
 
-// The entries of the work file, held in memory: the records as read, and the order they are
-// in now as a list of record numbers, each with its sort key's first 16 bytes. An exchange
-// moves two short items, not two records; the records are written out in the final order once.
-class EntriesInMemory {
+// The entries of the work file held in memory in a compact form, and the order they are in
+// now as a list of short items, each with its sort key's first 16 bytes. An exchange moves two
+// items. Each entry is a few bytes in an arena, at the place its item names:
+//   flags: the month name's number in a small table of the month names met (bits 0-3), the
+//          day text's length (bits 4-5), today's entry (bit 6), read again from the file
+//          (bit 7);
+//   the display name's length and bytes (the key is a part of the name, so the rest of a key
+//   past its head is read from there);
+//   the day text's bytes, or for an entry read again from the file its record number.
+// An entry is read again from the file when it is listed if its bytes are not what the
+// program writes for its fields (possible only in a file an interrupted earlier run left
+// behind), so that the listing and the daily work file get those very bytes.
+class CompactEntries {
  public:
-  EntriesInMemory(dos::RecordFile& file, NameMode name_mode) : count_(file.Count()) {
-    const auto size = static_cast<size_t>(count_);
-    records_ = std::make_unique_for_overwrite<uint8_t[]>(size * kEntrySizeBytes);
-    order_.resize(size);
-    dos::OrFail(file.Seek(0), "seek", file.name());
-    for (size_t k = 0; k < size; ++k) {
-      uint8_t* record = &records_[k * kEntrySizeBytes];
-      dos::OrFail(file.Read(record), "read", file.name());
-      order_[k] = MakeItem(record, static_cast<uint32_t>(k), name_mode);
-    }
-  }
-
-  int64_t Count() const { return count_; }
-
-  bool Greater(int64_t a, int64_t b) const {
-    return ItemGreater(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)],
-                       [this](const Item& item) { return KeyOf(item) + KeyHead::kBytes; });
-  }
-
-  void Exchange(int64_t a, int64_t b) {
-    std::swap(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)]);
-  }
-
-  // The records go out in runs of kWriteBackRun, each gathered into one block and written
-  // with one call.
-  void WriteBack(dos::RecordFile& file) const {
-    dos::OrFail(file.Seek(0), "seek", file.name());
-    std::vector<uint8_t> block(kWriteBackRun * kEntrySizeBytes);
-    for (size_t start = 0; start < order_.size(); start += kWriteBackRun) {
-      const size_t run = std::min(kWriteBackRun, order_.size() - start);
-      for (size_t i = 0; i < run; ++i) {
-        std::memcpy(&block[i * kEntrySizeBytes], RecordOf(order_[start + i]), kEntrySizeBytes);
-      }
-      dos::OrFail(file.Write(block.data(), static_cast<int64_t>(run)), "write", file.name());
-    }
-  }
-
- private:
-  static constexpr size_t kWriteBackRun = 256;
-
-  struct Item {
-    KeyHead key;
-    uint32_t record = 0;     // number in the file as read
-    uint8_t key_offset = 0;  // where the key begins in the record
-    uint8_t key_length = 0;
-  };
-
-  static Item MakeItem(const uint8_t* record, uint32_t number, NameMode name_mode) {
-    const std::string_view key = SortKeyOfRecord(record, name_mode);
-    Item item;
-    item.key = KeyHead::Of(key);
-    item.record = number;
-    item.key_offset = static_cast<uint8_t>(reinterpret_cast<const uint8_t*>(key.data()) - record);
-    item.key_length = static_cast<uint8_t>(key.size());
-    return item;
-  }
-
-  const uint8_t* RecordOf(const Item& item) const {
-    return &records_[size_t{item.record} * kEntrySizeBytes];
-  }
-  const uint8_t* KeyOf(const Item& item) const { return RecordOf(item) + item.key_offset; }
-
-  int64_t count_;
-  std::unique_ptr<uint8_t[]> records_;
-  std::vector<Item> order_;
-};
-
-// The entries as keys in memory, the records left on the file: one 24-byte item per entry
-// with the key's head, its length and the record's number in the file as read, and beside
-// them the rest of each key (bytes 16 to 34), which only the rare keys that share their first
-// 16 bytes and are both longer ever need. After the sort, each record is moved once into its
-// place. The memory the keys leave of `cap_bytes` holds the file's first records as read, so
-// that the moves from and to those places cost no system call; they go back to the file in
-// one write at the end.
-class KeysInMemory {
- public:
-  static constexpr size_t kRestBytes = kDisplayNameCapacity - KeyHead::kBytes;
-  static constexpr int64_t kBytesPerEntry = 24 + kRestBytes;
-
-  KeysInMemory(dos::RecordFile& file, NameMode name_mode, int64_t cap_bytes)
-      : file_(file), count_(file.Count()) {
-    order_.resize(static_cast<size_t>(count_));
-    rests_.resize(order_.size() * kRestBytes);
-    const int64_t room =
-        std::max<int64_t>(0, cap_bytes - count_ * kBytesPerEntry) / kEntrySizeBytes;
-    window_count_ = static_cast<size_t>(std::min(count_, room));
-    window_ = std::make_unique_for_overwrite<uint8_t[]>(window_count_ * kEntrySizeBytes);
+  // Reads the whole file. False, with nothing kept, when the entries do not fit in
+  // `cap_bytes`.
+  bool Read(dos::RecordFile& file, NameMode name_mode, int64_t cap_bytes) {
+    const int64_t count = file.Count();
+    const int64_t cap = std::min<int64_t>(cap_bytes, UINT32_MAX);
+    const int64_t items_bytes = count * static_cast<int64_t>(sizeof(Item));
+    if (items_bytes + count * kLeastEntryBytes > cap) return false;
+    order_.resize(static_cast<size_t>(count));
+    // Only the part written to takes memory: the pages past it are never touched.
+    arena_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(count) * kMostEntryBytes);
+    const int64_t arena_cap = cap - items_bytes;
     EntryBytes record{};
     dos::OrFail(file.Seek(0), "seek", file.name());
     for (size_t k = 0; k < order_.size(); ++k) {
       dos::OrFail(file.Read(record.data()), "read", file.name());
-      if (k < window_count_) std::memcpy(InWindow(k), record.data(), kEntrySizeBytes);
-      const std::string_view key = SortKeyOfRecord(record.data(), name_mode);
-      Item& item = order_[k];
-      item.key = KeyHead::Of(key);
-      if (key.size() > KeyHead::kBytes) {
-        std::memcpy(&rests_[k * kRestBytes], key.data() + KeyHead::kBytes,
-                    key.size() - KeyHead::kBytes);
+      Add(record.data(), static_cast<uint32_t>(k), name_mode, order_[k]);
+      if (static_cast<int64_t>(arena_used_) > arena_cap) {
+        *this = CompactEntries();
+        return false;
       }
-      item.key_length = static_cast<uint8_t>(key.size());
-      item.record = static_cast<uint32_t>(k);
     }
+    return true;
   }
 
-  int64_t Count() const { return count_; }
+  int64_t Count() const { return static_cast<int64_t>(order_.size()); }
 
   bool Greater(int64_t a, int64_t b) const {
-    return ItemGreater(
-        order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)],
-        [this](const Item& item) { return &rests_[size_t{item.record} * kRestBytes]; });
+    return ItemGreater(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)],
+                       [this](const Item& item) {
+                         return &arena_[item.place + kNameBytesAt + item.key_offset +
+                                        KeyHead::kBytes];
+                       });
   }
 
   void Exchange(int64_t a, int64_t b) {
     std::swap(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)]);
   }
 
-  // Place p is to hold the record that was read at order_[p].record. Following that chain from
-  // a place out of order comes back to it (a cycle of the order): the record first in the way
-  // is held, each one after it read and written once, one place back along the chain, and the
-  // held one written last. A place that is done points at itself.
-  void MoveRecords() {
-    EntryBytes held{};
-    EntryBytes moving{};
-    for (size_t start = 0; start < order_.size(); ++start) {
-      if (order_[start].record == start) continue;
-      ReadAt(start, held);
-      size_t place = start;
-      for (;;) {
-        const size_t from = order_[place].record;
-        order_[place].record = static_cast<uint32_t>(place);
-        if (from == start) {
-          WriteAt(place, held);
-          break;
-        }
-        ReadAt(from, moving);
-        WriteAt(place, moving);
-        place = from;
-      }
+  // The entry at place k of the order: its fields into `view`, and for an entry read again
+  // from the file its bytes into `bytes` (true returned).
+  bool Take(size_t k, dos::RecordFile& file, BirthdayEntryView& view, EntryBytes& bytes) const {
+    const uint8_t* at = &arena_[order_[k].place];
+    const uint8_t flags = at[0];
+    const size_t name_length = at[1];
+    const uint8_t* after_name = at + kNameBytesAt + name_length;
+    if ((flags & kFromFile) != 0) {
+      uint32_t record = 0;
+      std::memcpy(&record, after_name, sizeof record);
+      dos::OrFail(file.ReadAt(record, bytes.data()), "read", file.name());
+      view = ViewEntry(bytes.data());
+      return true;
     }
-    if (window_moved_ < window_end_) {
-      dos::OrFail(file_.Seek(static_cast<int64_t>(window_moved_)), "seek", file_.name());
-      dos::OrFail(
-          file_.Write(InWindow(window_moved_), static_cast<int64_t>(window_end_ - window_moved_)),
-          "write", file_.name());
-    }
+    view.display_name = {reinterpret_cast<const char*>(at + kNameBytesAt), name_length};
+    view.month_name = months_[flags & kMonthMask];
+    view.day_text = {reinterpret_cast<const char*>(after_name),
+                     static_cast<size_t>((flags >> kDayLengthShift) & kDayLengthMask)};
+    view.is_today = (flags & kToday) != 0 ? 1 : 0;
+    return false;
   }
 
  private:
   struct Item {
     KeyHead key;
-    uint32_t record = 0;
+    uint32_t place = 0;      // of the entry in the arena
+    uint8_t key_offset = 0;  // where the key begins in the display name
     uint8_t key_length = 0;
   };
-  static_assert(sizeof(Item) + kRestBytes == kBytesPerEntry);
 
-  uint8_t* InWindow(size_t record) { return &window_[record * kEntrySizeBytes]; }
+  static constexpr size_t kNameBytesAt = 2;
+  static constexpr int64_t kLeastEntryBytes = kNameBytesAt;
+  static constexpr size_t kMostEntryBytes = kNameBytesAt + kDisplayNameCapacity + sizeof(uint32_t);
+  static constexpr uint8_t kMonthMask = 0x0F;
+  static constexpr size_t kMostMonths = kMonthMask + 1;
+  static constexpr int kDayLengthShift = 4;
+  static constexpr uint8_t kDayLengthMask = 0x03;
+  static constexpr uint8_t kToday = 0x40;
+  static constexpr uint8_t kFromFile = 0x80;
+  static_assert(kDayTextCapacity <= kDayLengthMask);
 
-  void ReadAt(size_t record, EntryBytes& into) {
-    if (record < window_count_) {
-      std::memcpy(into.data(), InWindow(record), kEntrySizeBytes);
-      return;
+  // The month name's number in the table, entered there when new; none when the table is full.
+  std::optional<uint8_t> MonthNumber(std::string_view month_name) {
+    for (size_t m = 0; m < months_.size(); ++m) {
+      if (months_[m] == month_name) return static_cast<uint8_t>(m);
     }
-    dos::OrFail(file_.ReadAt(static_cast<int64_t>(record), into.data()), "read", file_.name());
-  }
-  void WriteAt(size_t record, const EntryBytes& from) {
-    if (record < window_count_) {
-      std::memcpy(InWindow(record), from.data(), kEntrySizeBytes);
-      window_moved_ = std::min(window_moved_, record);
-      window_end_ = std::max(window_end_, record + 1);
-      return;
-    }
-    dos::OrFail(file_.Seek(static_cast<int64_t>(record)), "seek", file_.name());
-    dos::OrFail(file_.Write(from.data()), "write", file_.name());
+    if (months_.size() == kMostMonths) return std::nullopt;
+    months_.emplace_back(month_name);
+    return static_cast<uint8_t>(months_.size() - 1);
   }
 
-  dos::RecordFile& file_;
-  int64_t count_;
+  void Add(const uint8_t* record, uint32_t number, NameMode name_mode, Item& item) {
+    const BirthdayEntryView view = ViewEntry(record);
+    const std::string_view key = SortKeyOfRecord(record, name_mode);
+    item.key = KeyHead::Of(key);
+    item.place = static_cast<uint32_t>(arena_used_);
+    item.key_offset = static_cast<uint8_t>(key.data() - view.display_name.data());
+    item.key_length = static_cast<uint8_t>(key.size());
+
+    std::optional<uint8_t> month;
+    if (view.is_today <= 1 && EncodesAsRead(record)) month = MonthNumber(view.month_name);
+    uint8_t* at = &arena_[arena_used_];
+    at[1] = static_cast<uint8_t>(view.display_name.size());
+    std::memcpy(at + kNameBytesAt, view.display_name.data(), view.display_name.size());
+    uint8_t* after_name = at + kNameBytesAt + view.display_name.size();
+    if (month) {
+      at[0] = static_cast<uint8_t>(*month | view.day_text.size() << kDayLengthShift |
+                                   (view.is_today != 0 ? kToday : 0));
+      std::memcpy(after_name, view.day_text.data(), view.day_text.size());
+      after_name += view.day_text.size();
+    } else {
+      at[0] = kFromFile;
+      std::memcpy(after_name, &number, sizeof number);
+      after_name += sizeof number;
+    }
+    arena_used_ = static_cast<size_t>(after_name - arena_.get());
+  }
+
   std::vector<Item> order_;
-  std::vector<uint8_t> rests_;         // kRestBytes per record, by its number as read
-  std::unique_ptr<uint8_t[]> window_;  // records 0 .. window_count_ - 1
-  size_t window_count_ = 0;
-  // The places of the window written to: window_moved_ .. window_end_ - 1.
-  size_t window_moved_ = SIZE_MAX;
-  size_t window_end_ = 0;
+  std::unique_ptr<uint8_t[]> arena_;
+  size_t arena_used_ = 0;
+  std::vector<std::string> months_;
 };
 
 // The entries on disk, in memory that does not depend on their number. An entry walked back
@@ -354,25 +301,74 @@ bool SortKeyGreater(std::string_view a, std::string_view b) {
   });
 }
 
-void SortCompleteFile(dos::RecordFile& file, NameMode name_mode, const SortMemory& memory) {
+// The sorted entries come either from the compact entries in memory or, when there are none,
+// from the sorted file, read in order.
+struct SortedEntries::State {
+  explicit State(dos::RecordFile& f) : file(f) {}
+
+  dos::RecordFile& file;
+  std::optional<CompactEntries> compact;
+  int64_t count = 0;
+  int64_t next = 0;
+  BirthdayEntryView view;
+  EntryBytes bytes{};
+  bool bytes_made = false;  // whether `bytes` holds the entry stepped to
+};
+
+SortedEntries::SortedEntries(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SortedEntries::~SortedEntries() = default;
+SortedEntries::SortedEntries(SortedEntries&&) noexcept = default;
+SortedEntries& SortedEntries::operator=(SortedEntries&&) noexcept = default;
+
+int64_t SortedEntries::Count() const { return state_->count; }
+
+bool SortedEntries::Next() {
+  State& s = *state_;
+  if (s.next == s.count) return false;
+  if (s.compact) {
+    s.bytes_made = s.compact->Take(static_cast<size_t>(s.next), s.file, s.view, s.bytes);
+  } else {
+    dos::OrFail(s.file.Read(s.bytes.data()), "read", s.file.name());
+    s.view = ViewEntry(s.bytes.data());
+    s.bytes_made = true;
+  }
+  ++s.next;
+  return true;
+}
+
+const BirthdayEntryView& SortedEntries::entry() const { return state_->view; }
+
+const EntryBytes& SortedEntries::bytes() const {
+  State& s = *state_;
+  if (!s.bytes_made) {
+    s.bytes = EncodeEntryView(s.view);
+    s.bytes_made = true;
+  }
+  return s.bytes;
+}
+
+// In memory the file is never written: it is read once, and erased after the listing. A run
+// stopped during the sort or the listing thus leaves every entry in the file, where moves on
+// the file stopped half way would leave some entries lost and others doubled.
+SortedEntries SortCompleteFile(dos::RecordFile& file, NameMode name_mode,
+                               const SortMemory& memory) {
   console::SetForeground(kSortColor);
   console::LineEnd();
   console::Write(">> Sorting Users.. Please Wait..");
 
-  const int64_t count = file.Count();
-  if (count <= memory.records_cap_bytes / kEntrySizeBytes) {
-    EntriesInMemory entries(file, name_mode);
-    ShellSort(entries);
-    entries.WriteBack(file);
-  } else if (count <= memory.keys_cap_bytes / KeysInMemory::kBytesPerEntry) {
-    KeysInMemory entries(file, name_mode, memory.keys_cap_bytes);
-    ShellSort(entries);
-    entries.MoveRecords();
+  auto state = std::make_unique<SortedEntries::State>(file);
+  state->count = file.Count();
+  state->compact.emplace();
+  if (state->compact->Read(file, name_mode, memory.cap_bytes)) {
+    ShellSort(*state->compact);
   } else {
+    state->compact.reset();
     EntriesOnFile entries(file, name_mode);
     ShellSort(entries);
     entries.PutDownHeld();
+    dos::OrFail(file.Seek(0), "seek", file.name());
   }
+  return SortedEntries(std::move(state));
 }
 
 }  // namespace lister

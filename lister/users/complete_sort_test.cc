@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -26,11 +27,10 @@ std::string SortKey(const std::string& display_name, NameMode name_mode) {
   return std::string(SortKeyOfRecord(record.data(), name_mode));
 }
 
-// Every sort test runs four ways: with the default caps, which sort these files as records in
-// memory; with no room for records, which sorts them as keys in memory and moves the records,
-// in memory for the small files (all fit beside the keys), and both in memory and on the file
-// for the 5,000-entry ones (a cap that leaves room for 1,000 of them beside the keys); and with
-// no room at all, which sorts every file that holds a record on disk.
+// Every sort test runs three ways: with the default cap, which sorts these files in memory;
+// with a cap that holds the items of 5,000 entries but not their names, so that the large
+// files are read into memory, found not to fit, and sorted on the file (the small ones fit);
+// and with no room at all, which sorts every file that holds a record on the file.
 class CompleteSortTest : public ::testing::TestWithParam<SortMemory> {
  protected:
   void SetUp() override { console::StartTestConsole(); }
@@ -46,19 +46,29 @@ class CompleteSortTest : public ::testing::TestWithParam<SortMemory> {
     }
     testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), bytes);
   }
+  // Sorts the work file and takes the sorted entries: each one's bytes, which must read as
+  // its fields.
   void Sort(NameMode name_mode) {
     dos::RecordFile file;
     dos::OrFail(file.Open(kCompleteWorkFile, dos::OpenMode::kReadWrite, kEntrySizeBytes), "open",
                 kCompleteWorkFile);
-    SortCompleteFile(file, name_mode, GetParam());
+    SortedEntries sorted = SortCompleteFile(file, name_mode, GetParam());
+    sorted_.clear();
+    const int64_t count = sorted.Count();
+    while (sorted.Next()) {
+      sorted_.push_back(sorted.bytes());
+      const BirthdayEntry fields = DecodeEntry(sorted_.back().data());
+      EXPECT_EQ(sorted.entry().display_name, fields.display_name);
+      EXPECT_EQ(sorted.entry().month_name, fields.month_name);
+      EXPECT_EQ(sorted.entry().day_text, fields.day_text);
+      EXPECT_EQ(sorted.entry().is_today, fields.is_today);
+    }
+    EXPECT_EQ(static_cast<int64_t>(sorted_.size()), count);
     dos::OrFail(file.Close(), "close", kCompleteWorkFile);
   }
   std::vector<BirthdayEntry> Entries() {
-    const std::string bytes = testutil::ReadFileBytes(dir_.Join("kalvoall.bd"));
     std::vector<BirthdayEntry> entries;
-    for (size_t at = 0; at + kEntrySizeBytes <= bytes.size(); at += kEntrySizeBytes) {
-      entries.push_back(DecodeEntry(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
-    }
+    for (const EntryBytes& bytes : sorted_) entries.push_back(DecodeEntry(bytes.data()));
     return entries;
   }
   std::vector<std::string> Names() {
@@ -67,6 +77,7 @@ class CompleteSortTest : public ::testing::TestWithParam<SortMemory> {
     return names;
   }
 
+  std::vector<EntryBytes> sorted_;
   testutil::TempDir dir_;
   testutil::ScopedChdir in_dir_{dir_.path()};
 };
@@ -250,16 +261,52 @@ TEST_P(CompleteSortTest, KeysThatShareTheirFirstBytesSortByTheRestAndByLength) {
   EXPECT_EQ(console::CharactersWritten('X'), expected.exchanges);
 }
 
-INSTANTIATE_TEST_SUITE_P(InMemoryKeysAndOnDisk, CompleteSortTest,
-                         ::testing::Values(SortMemory{}, SortMemory{0, SortMemory{}.keys_cap_bytes},
-                                           SortMemory{0, 5000 * 43 + 1000 * kEntrySizeBytes},
-                                           SortMemory{0, 0}),
+// A work file left behind by an interrupted earlier run may hold any bytes. Each entry comes
+// out with its very bytes, whatever the way of sorting: odd padding, lengths past a field's
+// capacity, a month name that is no month (and more such names than the sort keeps in its
+// table), and a today byte other than 0 and 1.
+TEST_P(CompleteSortTest, EntriesWithOddBytesComeOutAsTheFileHoldsThem) {
+  std::vector<EntryBytes> records;
+  auto add = [&records](const std::string& name, const std::string& month, uint8_t today) {
+    records.push_back(EncodeEntry({name, month, "07", today}));
+    return &records.back();
+  };
+  add("Plain Entry", "May", 0);
+  add("Today Entry", "May", 1);
+  (*add("Padded Name", "May", 0))[30] = 'p';
+  (*add("Padded Month", "June", 1))[200] = 0xFF;
+  (*add("Padded Day", "June", 0))[294] = '9';
+  (*add("Long Length", "June", 0))[kDisplayNameOffset] = 200;
+  (*add("Day Length", "July", 0))[kDayTextOffset] = 3;
+  add("Today Two", "May", 2);
+  add("Smarch Entry", "Smarch", 0);
+  for (int m = 0; m < 20; ++m) add("Month " + std::to_string(100 + m), "Month" + std::to_string(m),
+        static_cast<uint8_t>(m % 2));
+  std::string bytes;
+  for (const EntryBytes& record : records) bytes.append(record.begin(), record.end());
+  testutil::WriteFileBytes(dir_.Join("kalvoall.bd"), bytes);
+
+  Sort(NameMode::kHandle);
+
+  std::vector<EntryBytes> expected = records;
+  std::stable_sort(expected.begin(), expected.end(), [](const EntryBytes& a, const EntryBytes& b) {
+    return SortKeyGreater(SortKeyOfRecord(b.data(), NameMode::kHandle),
+                          SortKeyOfRecord(a.data(), NameMode::kHandle));
+  });
+  ASSERT_EQ(sorted_.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    EXPECT_TRUE(sorted_[k] == expected[k]) << "entry " << k << ": " << Names()[k];
+  }
+}
+
+constexpr int64_t kItemsOf5000 = 5000 * 26;
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndOnFile, CompleteSortTest,
+                         ::testing::Values(SortMemory{}, SortMemory{kItemsOf5000}, SortMemory{0}),
                          [](const ::testing::TestParamInfo<SortMemory>& memory) {
-                           if (memory.param.records_cap_bytes > 0) return "InMemory";
-                           if (memory.param.keys_cap_bytes == 0) return "OnDisk";
-                           return memory.param.keys_cap_bytes == SortMemory{}.keys_cap_bytes
-                                      ? "KeysInMemory"
-                                      : "KeysAndFileMoves";
+                           if (memory.param.cap_bytes == 0) return "OnFile";
+                           return memory.param.cap_bytes == kItemsOf5000 ? "OnFileAfterReading"
+                                                                         : "InMemory";
                          });
 
 }  // namespace
