@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/backend.h"
+#include "console/before_failure.h"
 #include "console/column_marker.h"
 #include "console/fatal.h"
 #include "console/text_number.h"
@@ -201,9 +202,42 @@ void Write(std::string_view text) {
 
 void WriteChar(uint8_t ch) { PutChar(Model(), ch); }
 
-void WriteCharInColumn(int column, uint8_t ch) { ColumnMarker(column).Write(ch); }
+void WriteCharInColumn(int column, uint8_t ch) {
+  Screen& screen = Model();
+  MoveCursor(screen, column, CursorRowInWindow(screen));
+  PutChar(screen, ch);
+}
 
-ColumnMarker::ColumnMarker(int column) : screen_(Model()), column_(column) {}
+ColumnMarker::ColumnMarker(int column) : screen_(Model()), column_(column) {
+  AddBeforeFailure(this, [this] { Settle(); });
+}
+
+ColumnMarker::~ColumnMarker() {
+  Settle();
+  RemoveBeforeFailure(this);
+}
+
+void ColumnMarker::Settle() {
+  if (holding_ && screen_.observer != nullptr) screen_.observer->quiet_puts = quiet_left_;
+  holding_ = false;
+  quiet_left_ = 0;
+}
+
+void ColumnMarker::WriteAndLearn(uint8_t ch) {
+  Settle();
+  Screen& screen = screen_;
+  MoveCursor(screen, column_, CursorRowInWindow(screen));
+  const int column = screen.cursor_column;
+  const int row = screen.cursor_row;
+  PutChar(screen, ch);
+  const ScreenObserver* observer = screen.observer;
+  if (screen.cursor_column == column + 1 && screen.cursor_row == row && observer != nullptr &&
+      observer->quiet_row == row && observer->quiet_puts > 0) {
+    holding_ = true;
+    quiet_left_ = observer->quiet_puts;
+    quiet_char_ = &screen.cells[static_cast<size_t>((row - 1) * kScreenColumns + (column - 1))].ch;
+  }
+}
 
 void WriteNumber(int64_t value, int width) {
   std::string text = std::to_string(value);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/column_marker.h"
 #include "console/fatal.h"
 #include "console/screen.h"
 #include "console/testing/test_console.h"
@@ -229,6 +230,116 @@ TEST_F(ConsoleTest, EveryKeysEffectIsShownBeforeTheNextKeyIsAwaited) {
                                              "> d", "> de", ">",    "> f", "> f",  "> f"};
   EXPECT_EQ(watched.shown_at_each_key, expected);
   EXPECT_EQ(shown.redraws, 2) << "a redraw request and Ctrl-L";
+  StartTestConsole();
+}
+
+// A renderer that hears of every fifth put into a row, as the terminal's lets the puts between
+// its clock checks go by, and notes what it hears and the row's text at that moment.
+class QuietEveryFifthPut : public Renderer {
+ public:
+  void BeforePut(const Screen& screen, int column, int row, uint8_t ch) override {
+    std::string text;
+    for (int c = 1; c <= kScreenColumns; ++c) text += static_cast<char>(CellAt(screen, c, row).ch);
+    heard.push_back(std::to_string(column) + "," + std::to_string(row) + "," +
+                    std::to_string(ch) + ":" + text);
+    quiet_row = row;
+    quiet_puts = 4;
+  }
+  void BeforeLineEnd(const Screen&, int) override { quiet_row = 0; }
+  std::vector<std::string> heard;
+};
+
+class NoKeys : public KeyInput {
+ public:
+  bool LineMode() const override { return true; }
+  int ReadKey() override { return kEndOfInput; }
+  std::optional<std::string> ReadLine() override { return std::nullopt; }
+};
+
+// What a stretch of marks leaves: what the renderer heard, the screen, the cursor and the
+// renderer's count, with the marks made one way or the other.
+struct MarkedScreen {
+  std::vector<std::string> heard;
+  std::vector<std::string> rows;
+  int cursor_column = 0;
+  int cursor_row = 0;
+  int64_t quiet_puts = 0;
+  int quiet_row = 0;
+  bool operator==(const MarkedScreen&) const = default;
+};
+
+template <typename Mark>
+MarkedScreen MakeMarks(const std::function<void(int column, Mark&)>& marks) {
+  auto renderer = std::make_unique<QuietEveryFifthPut>();
+  QuietEveryFifthPut& heard = *renderer;
+  InstallBackend(
+      Backend{std::move(renderer), std::make_unique<NoKeys>(), std::make_unique<SoundAndTime>()});
+  Write("Sorting..");
+  // Marks in column 35, then in the window's last column (each one moves to the next row),
+  // then in a window at the screen's bottom right, whose last row scrolls.
+  for (const int column : {35, 80}) {
+    Mark mark(column);
+    marks(column, mark);
+    LineEnd();
+  }
+  SetWindow(60, 20, 70, 22);
+  SetForeground(12);
+  {
+    Mark mark(11);
+    marks(11, mark);
+  }
+  MarkedScreen result;
+  result.heard = heard.heard;
+  for (int row = 1; row <= kScreenRows; ++row) result.rows.push_back(ScreenRowText(row));
+  result.cursor_column = ScreenCursorColumn();
+  result.cursor_row = ScreenCursorRow();
+  result.quiet_puts = heard.quiet_puts;
+  result.quiet_row = heard.quiet_row;
+  StartTestConsole();
+  return result;
+}
+
+// The marks of WriteCharInColumn, one call each.
+struct CallEach {
+  explicit CallEach(int at) : column(at) {}
+  void Write(uint8_t ch) const { WriteCharInColumn(column, ch); }
+  int column;
+};
+
+TEST_F(ConsoleTest, AColumnMarkerMarksAsWriteCharInColumnDoes) {
+  const auto some_marks = [](int, auto& mark) {
+    for (int i = 0; i < 23; ++i) mark.Write(i % 3 == 0 ? 'X' : static_cast<uint8_t>('a' + i));
+  };
+  const MarkedScreen expected = MakeMarks<CallEach>(some_marks);
+  const MarkedScreen got = MakeMarks<ColumnMarker>(some_marks);
+  EXPECT_EQ(got.heard, expected.heard);
+  EXPECT_EQ(got.rows, expected.rows);
+  EXPECT_TRUE(got == expected);
+  // The marks in column 80 are all heard (each goes to another row); of the others, some are
+  // quiet.
+  EXPECT_GT(expected.heard.size(), 23u);
+  EXPECT_LT(expected.heard.size(), 9u + 3 * 23u);
+}
+
+TEST_F(ConsoleTest, AFailureAmongQuietMarksSeesTheLastMarkAndTheRenderersCount) {
+  auto renderer = std::make_unique<QuietEveryFifthPut>();
+  QuietEveryFifthPut& heard = *renderer;
+  InstallBackend(
+      Backend{std::move(renderer), std::make_unique<NoKeys>(), std::make_unique<SoundAndTime>()});
+  try {
+    ColumnMarker mark(3);
+    mark.Write('a');
+    mark.Write('b');
+    mark.Write('c');
+    FailRun(5, "test");
+  } catch (const testutil::RunFailure& failure) {
+    EXPECT_EQ(failure.screen.substr(0, 3), "  c");
+  }
+  // One put heard, two of its four quiet ones taken by marks, then the failure's own lines.
+  ASSERT_FALSE(heard.heard.empty());
+  EXPECT_EQ(heard.heard[0].substr(0, 6), "3,1,97");
+  ASSERT_GE(heard.heard.size(), 2u);
+  EXPECT_NE(heard.heard[1].substr(0, 4), "3,1,") << "the marks after the first are quiet";
   StartTestConsole();
 }
 

@@ -174,7 +174,11 @@ class CompactEntries {
     uint32_t place = 0;      // of the entry in the arena
     uint8_t key_offset = 0;  // where the key begins in the display name
     uint8_t key_length = 0;
+    // Named, so that an exchange copies the item as three whole words: a copy that stops at
+    // the last byte in use costs a stalled load at every exchange.
+    uint16_t unused = 0;
   };
+  static_assert(sizeof(Item) == 24);
 
   static constexpr size_t kNameBytesAt = 2;
   static constexpr int64_t kLeastEntryBytes = kNameBytesAt;
