@@ -240,8 +240,8 @@ class QuietEveryFifthPut : public Renderer {
   void BeforePut(const Screen& screen, int column, int row, uint8_t ch) override {
     std::string text;
     for (int c = 1; c <= kScreenColumns; ++c) text += static_cast<char>(CellAt(screen, c, row).ch);
-    heard.push_back(std::to_string(column) + "," + std::to_string(row) + "," +
-                    std::to_string(ch) + ":" + text);
+    heard.push_back(std::to_string(column) + "," + std::to_string(row) + "," + std::to_string(ch) +
+                    ":" + text);
     quiet_row = row;
     quiet_puts = 4;
   }

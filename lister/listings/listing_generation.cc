@@ -126,13 +126,15 @@ void WriteMonthlyEntries(WorkFileReader& monthly_file, ListingPair& pair, EntryL
     // The entries' numbers by day, each day's in file order.
     std::array<size_t, kLastDay + 2> day_starts{};
     for (int day = kFirstDay; day <= kLastDay; ++day) {
-      day_starts[static_cast<size_t>(day) + 1] = day_starts[static_cast<size_t>(day)] + day_counts[static_cast<size_t>(day)];
+      day_starts[static_cast<size_t>(day) + 1] =
+          day_starts[static_cast<size_t>(day)] + day_counts[static_cast<size_t>(day)];
     }
     std::vector<uint32_t> by_day(day_starts[kLastDay + 1]);
     for (size_t k = 0; k < records.size(); ++k) {
       if (days[k] != 0) by_day[day_starts[days[k]]++] = static_cast<uint32_t>(k);
     }
-    for (const uint32_t k : by_day) lines.Write(pair.ans_file, pair.asc_file, ViewEntry(records[k].data()));
+    for (const uint32_t k : by_day)
+      lines.Write(pair.ans_file, pair.asc_file, ViewEntry(records[k].data()));
     return;
   }
   EntryBytes record{};

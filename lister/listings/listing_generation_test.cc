@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "console/testing/test_console.h"
+#include "console/text_number.h"
 #include "dos/file.h"
 #include "lister/settings/settings.h"
 #include "lister/users/birthday_entry.h"
+#include "lister/users/complete_sort.h"
 #include "lister/users/work_files.h"
 #include "testutil/failure_capture.h"
 #include "testutil/temp_dir.h"
@@ -88,7 +91,7 @@ class ListingGenerationTest : public ::testing::Test {
     file.Close();
   }
 
-  void Generate() { GenerateListings(settings_); }
+  void Generate(const ListingMemory& memory = {}) { GenerateListings(settings_, memory); }
 
   std::string Read(const std::string& name) const {
     return testutil::ReadFileBytes(dir_.Join(name));
@@ -279,6 +282,75 @@ TEST_F(ListingGenerationTest, WithoutOptionalListingsTheMonthlyAndDailyWorkFiles
   EXPECT_EQ(RowStarting("++ TALVIREN is Creating the MONTHLY"), 0);
   EXPECT_EQ(RowStarting("++ TALVIREN is Creating the DAILY"), 0);
   ExpectPairEnds("ALL");
+}
+
+// A complete work file left behind by an interrupted earlier run, with odd bytes in some
+// entries, and a monthly work file with several entries a day and days that are no day: every
+// way of sorting and of listing the month gives the same files, and the daily work file gets
+// today's entries exactly as the complete work file held them, in the sorted order.
+TEST_F(ListingGenerationTest, EveryWayOfHoldingTheEntriesGivesTheSameFiles) {
+  settings_.monthly_list_configured = true;
+  std::vector<EntryBytes> complete;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = std::string(1, static_cast<char>('A' + i * 7 % 26)) + "x Name" +
+                             std::to_string(i * 37 % 40);
+    complete.push_back(EncodeEntry({name, i % 5 == 0 ? "Smarch" : "March",
+                                    std::to_string(1 + i % 28), static_cast<uint8_t>(i % 3 == 0)}));
+  }
+  complete[3][20] = 'p';                 // padding in the name, today's entry
+  complete[6][250] = 0xFF;               // padding in the month name, today's entry
+  complete[7][kDayTextOffset] = 5;       // a day length past the capacity
+  complete[8][kIsTodayOffset] = 2;       // today, not as the program writes it
+  complete[9][kDisplayNameOffset] = 99;  // a name length past the capacity
+  std::string complete_bytes;
+  for (const EntryBytes& entry : complete) complete_bytes.append(entry.begin(), entry.end());
+
+  std::vector<BirthdayEntry> monthly;
+  const char* days[] = {"12", "05", " 5", "5 ", "xx", "31", "00", "32", "05", "12", "1"};
+  for (int i = 0; i < 33; ++i) monthly.push_back(Entry("Month " + std::to_string(i), days[i % 11]));
+
+  struct Files {
+    std::vector<std::string> bytes;
+    bool operator==(const Files&) const = default;
+  };
+  auto generate = [&](const ListingMemory& memory) {
+    testutil::WriteFileBytes(dir_.Join(kCompleteWorkFile), complete_bytes);
+    WriteWorkFile(kMonthlyWorkFile, monthly);
+    Generate(memory);
+    Files files;
+    for (const char* name : {"ALL.ANS", "ALL.ASC", "MONTH.ANS", "MONTH.ASC", kDailyWorkFile}) {
+      files.bytes.push_back(Read(name));
+    }
+    return files;
+  };
+  const Files in_memory = generate({});
+  const int64_t monthly_bytes = 33 * kEntrySizeBytes;
+  EXPECT_TRUE(generate({SortMemory{0}, monthly_bytes - 1}) == in_memory) << "on the file";
+  EXPECT_TRUE(generate({SortMemory{40 * 26}, monthly_bytes}) == in_memory)
+      << "on the file after reading, the month in memory";
+
+  std::vector<EntryBytes> today;
+  for (const EntryBytes& entry : complete) {
+    if (entry[kIsTodayOffset] != 0) today.push_back(entry);
+  }
+  std::sort(today.begin(), today.end(), [this](const EntryBytes& a, const EntryBytes& b) {
+    return SortKeyGreater(SortKeyOfRecord(b.data(), settings_.name_mode),
+                          SortKeyOfRecord(a.data(), settings_.name_mode));
+  });
+  std::string today_bytes;
+  for (const EntryBytes& entry : today) today_bytes.append(entry.begin(), entry.end());
+  EXPECT_EQ(in_memory.bytes[4], today_bytes);
+  EXPECT_EQ(Body(in_memory.bytes[1]).size(), 40u);
+  EXPECT_NE(in_memory.bytes[1].find("Smarch 1\r\n"), std::string::npos);
+
+  std::vector<std::string> month_lines;
+  for (const int day : {1, 5, 12, 31}) {
+    for (const BirthdayEntry& entry : monthly) {
+      if (console::TextToNumber(entry.day_text).value == day)
+        month_lines.push_back(PlainLine(entry));
+    }
+  }
+  EXPECT_EQ(Body(in_memory.bytes[3]), month_lines);
 }
 
 TEST_F(ListingGenerationTest, AMissingCompleteWorkFileLeavesTheDailyWorkFileEmpty) {

@@ -117,7 +117,8 @@ class CompactEntries {
     if (items_bytes + count * kLeastEntryBytes > cap) return false;
     order_.resize(static_cast<size_t>(count));
     // Only the part written to takes memory: the pages past it are never touched.
-    arena_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(count) * kMostEntryBytes);
+    arena_ =
+        std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(count) * kMostEntryBytes);
     const int64_t arena_cap = cap - items_bytes;
     EntryBytes record{};
     dos::OrFail(file.Seek(0), "seek", file.name());
@@ -135,11 +136,10 @@ class CompactEntries {
   int64_t Count() const { return static_cast<int64_t>(order_.size()); }
 
   bool Greater(int64_t a, int64_t b) const {
-    return ItemGreater(order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)],
-                       [this](const Item& item) {
-                         return &arena_[item.place + kNameBytesAt + item.key_offset +
-                                        KeyHead::kBytes];
-                       });
+    return ItemGreater(
+        order_[static_cast<size_t>(a)], order_[static_cast<size_t>(b)], [this](const Item& item) {
+          return &arena_[item.place + kNameBytesAt + item.key_offset + KeyHead::kBytes];
+        });
   }
 
   void Exchange(int64_t a, int64_t b) {

@@ -280,7 +280,8 @@ TEST_P(CompleteSortTest, EntriesWithOddBytesComeOutAsTheFileHoldsThem) {
   (*add("Day Length", "July", 0))[kDayTextOffset] = 3;
   add("Today Two", "May", 2);
   add("Smarch Entry", "Smarch", 0);
-  for (int m = 0; m < 20; ++m) add("Month " + std::to_string(100 + m), "Month" + std::to_string(m),
+  for (int m = 0; m < 20; ++m)
+    add("Month " + std::to_string(100 + m), "Month" + std::to_string(m),
         static_cast<uint8_t>(m % 2));
   std::string bytes;
   for (const EntryBytes& record : records) bytes.append(record.begin(), record.end());
