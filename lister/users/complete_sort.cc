@@ -149,6 +149,9 @@ class CompactEntries {
   // The entry at place k of the order: its fields into `view`, and for an entry read again
   // from the file its bytes into `bytes` (true returned).
   bool Take(size_t k, dos::RecordFile& file, BirthdayEntryView& view, EntryBytes& bytes) const {
+    // The entries are taken in an order that has nothing to do with where they lie: ask for
+    // one a few steps ahead while this one is made.
+    if (k + kTakeAhead < order_.size()) __builtin_prefetch(&arena_[order_[k + kTakeAhead].place]);
     const uint8_t* at = &arena_[order_[k].place];
     const uint8_t flags = at[0];
     const size_t name_length = at[1];
@@ -181,6 +184,7 @@ class CompactEntries {
   static_assert(sizeof(Item) == 24);
 
   static constexpr size_t kNameBytesAt = 2;
+  static constexpr size_t kTakeAhead = 8;
   static constexpr int64_t kLeastEntryBytes = kNameBytesAt;
   static constexpr size_t kMostEntryBytes = kNameBytesAt + kDisplayNameCapacity + sizeof(uint32_t);
   static constexpr uint8_t kMonthMask = 0x0F;
