@@ -305,9 +305,11 @@ TEST_F(ListingGenerationTest, EveryWayOfHoldingTheEntriesGivesTheSameFiles) {
   std::string complete_bytes;
   for (const EntryBytes& entry : complete) complete_bytes.append(entry.begin(), entry.end());
 
-  std::vector<BirthdayEntry> monthly;
   const char* days[] = {"12", "05", " 5", "5 ", "xx", "31", "00", "32", "05", "12", "1"};
-  for (int i = 0; i < 33; ++i) monthly.push_back(Entry("Month " + std::to_string(i), days[i % 11]));
+  std::vector<BirthdayEntry> monthly(33);
+  for (size_t i = 0; i < monthly.size(); ++i) {
+    monthly[i] = Entry("Month " + std::to_string(i), days[i % std::size(days)]);
+  }
 
   struct Files {
     std::vector<std::string> bytes;
