@@ -116,10 +116,11 @@ class CompactEntries {
     const int64_t items_bytes = count * static_cast<int64_t>(sizeof(Item));
     if (items_bytes + count * kLeastEntryBytes > cap) return false;
     order_.resize(static_cast<size_t>(count));
-    // Only the part written to takes memory: the pages past it are never touched.
-    arena_ =
-        std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(count) * kMostEntryBytes);
+    // Room for the longest entries, or for what the cap leaves and one entry past it; only the
+    // part written to takes memory, the pages past it are never touched.
     const int64_t arena_cap = cap - items_bytes;
+    arena_ = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(
+        std::min(count * int64_t{kMostEntryBytes}, arena_cap + int64_t{kMostEntryBytes})));
     EntryBytes record{};
     dos::OrFail(file.Seek(0), "seek", file.name());
     for (size_t k = 0; k < order_.size(); ++k) {
