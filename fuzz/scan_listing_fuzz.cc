@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -64,7 +65,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string before = fuzz::ReadFile("users/users.bbs");
   try {
     if (lister::ScanUserFile(settings, [](std::string_view) {}).user_file_read) {
+      // The entries held on the file and the month read once a day give the same listings as
+      // the entries in memory.
+      lister::GenerateListings(settings, {lister::SortMemory{0}, 0});
+      std::string on_file[std::size(kListingFiles)];
+      for (size_t i = 0; i < std::size(kListingFiles); ++i) {
+        on_file[i] = fuzz::ReadFile(kListingFiles[i]);
+        std::remove(kListingFiles[i]);
+      }
+      static_cast<void>(lister::ScanUserFile(settings, [](std::string_view) {}));
       lister::GenerateListings(settings);
+      for (size_t i = 0; i < std::size(kListingFiles); ++i) {
+        fuzz::Require(fuzz::ReadFile(kListingFiles[i]) == on_file[i],
+                      "every way of holding the entries gives the same listings");
+      }
       fuzz::Require(!fuzz::FileExists("kalvoall.bd"), "the complete work file is removed");
       std::string asc = fuzz::ReadFile("out/ALL.ASC");
       fuzz::Require(asc.size() >= 2 && asc.compare(asc.size() - 2, 2, "\r\n") == 0,
