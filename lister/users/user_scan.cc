@@ -79,6 +79,7 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
   WorkFileWriter monthly;
   monthly.Create(kMonthlyWorkFile);
 
+  CompleteWorkFile complete;
   bool complete_file_made = false;
   std::array<uint8_t, formats::kUserRecordSizeBytes> record{};
   int64_t bytes_read = 0;
@@ -96,9 +97,9 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
       continue;
     }
     if (complete_file_made) {
-      AppendEntry(user.entry, kCompleteWorkFile);
+      complete.Append(user.entry);
     } else {
-      CreateWorkFileWith(user.entry, kCompleteWorkFile);
+      complete.CreateWith(user.entry, kCompleteWorkFile);
       complete_file_made = true;
     }
     if (user.entry.is_today == 1) on_todays_user(user.entry.display_name);
