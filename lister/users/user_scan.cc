@@ -81,15 +81,14 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
 
   CompleteWorkFile complete;
   bool complete_file_made = false;
-  std::array<uint8_t, formats::kUserRecordSizeBytes> record{};
+  const uint8_t* record = nullptr;
   int64_t bytes_read = 0;
   // The loop reads before it tests for the end: a user file without a whole record, and a
   // partial record at the end, fail with a short read.
   do {
-    dos::OrFail(users.Read(record.data()), "read", user_path);
+    dos::OrFail(users.ReadInOrder(&record), "read", user_path);
     bytes_read += formats::kUserRecordSizeBytes;
-    const ScannedUser user =
-        ScanUserRecord(record.data(), settings.name_mode, today.day, today.month);
+    const ScannedUser user = ScanUserRecord(record, settings.name_mode, today.day, today.month);
     if (user.deleted || !PassesGroupFilter(settings, user.group)) continue;
     // The greeting is a private message to the user; the listings are for every caller.
     if (user.hidden) {
