@@ -9,8 +9,9 @@
 namespace dos {
 namespace {
 
+// Larger windows cost more in page faults at a short file's first read than they save in
+// reads of a long one.
 inline constexpr size_t kWindowSizeBytes = 64 * 1024;
-inline constexpr size_t kInOrderWindowSizeBytes = 1024 * 1024;
 
 // Bytes of the file as it was read, kept up to date by every write that falls into them.
 struct Window {
@@ -58,9 +59,8 @@ struct RecordFile::State {
 
   // A window holds whole records, so that reads in order take one system call per window
   // and no record straddles two.
-  size_t WindowBytes() const { return WholeRecordsIn(kWindowSizeBytes); }
-  size_t WholeRecordsIn(size_t bytes) const {
-    return std::max(record_size, bytes / record_size * record_size);
+  size_t WindowBytes() const {
+    return std::max(record_size, kWindowSizeBytes / record_size * record_size);
   }
 
   int ReadBytes(int64_t offset, uint8_t* out, size_t size) {
@@ -193,7 +193,7 @@ int RecordFile::ReadInOrder(const uint8_t** record) {
   }
   Window& window = s.in_order;
   if (!window.Holds(offset, s.record_size)) {
-    const size_t window_bytes = s.WholeRecordsIn(kInOrderWindowSizeBytes);
+    const size_t window_bytes = s.WindowBytes();
     if (!window.bytes) window.bytes = std::make_unique_for_overwrite<uint8_t[]>(window_bytes);
     window.length = 0;
     const size_t wanted = static_cast<size_t>(

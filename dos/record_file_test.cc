@@ -117,7 +117,7 @@ TEST(RecordFile, ReadInOrderGivesEveryRecordInPlaceAndAShortReadAt100) {
   testutil::TempDir dir;
   testutil::ScopedChdir here(dir.path());
   constexpr int kUserRecord = 1016;
-  constexpr int kRecords = 2500;  // more than two windows
+  constexpr int kRecords = 2500;  // many windows
   auto record_of = [](int k) {
     std::string record(kUserRecord, static_cast<char>('a' + k % 26));
     const std::string number = std::to_string(k);
