@@ -86,7 +86,7 @@ int File::Reopen(int64_t* end) {
   }
   const off_t at = ::lseek(fd_, 0, SEEK_END);
   *end = at < 0 ? -1 : static_cast<int64_t>(at);
-  opened_size_ = *end;
+  opened_size_ = std::max<int64_t>(*end, 0);
   return 0;
 }
 
