@@ -43,8 +43,8 @@ void CompleteWorkFile::Append(const BirthdayEntry& entry) {
   dos::OrFail(file_.Reopen(&end), "open", name_);
   // The end the last entry left: the file made above, still in its place. What else could
   // answer that end is a regular file of that size, which an open that looks takes too, or a
-  // device node of just that size, which only a privileged user can make. A FIFO answers no
-  // end, a character device 0 or its own fixed size; a directory or a symlink does not open.
+  // device node that answers just that end, which only a privileged user can make. A FIFO
+  // answers no end; a directory or a symlink does not open.
   if (end != end_) dos::OrFail(file_.CheckRegular(&end), "open", name_);
   const int64_t at = end / kEntrySizeBytes * kEntrySizeBytes;
   StoreAt(file_, at, EncodeEntry(entry));
