@@ -43,6 +43,18 @@ class File {
   // device as itself and never followed; a directory of that name fails with 5. The file is
   // then made afresh, so that nothing else can stand in for it.
   [[nodiscard]] int CreateNew(std::string_view dos_name);
+  // Opens again the file that the last Open, Create or CreateNew of this object opened, for
+  // a file opened once per entry: through the host path that opened then, with the same mode
+  // and links, so that the name is not looked up again. Of the file only where it ends is
+  // asked, by a seek to its end (`*end`; -1 when it cannot seek, as a FIFO cannot); its kind
+  // is not looked at. The caller knows the end it expects (the one its last write left) and
+  // calls CheckRegular when the end is another. Should that host path not open in any way,
+  // the name is opened afresh and checked as Open does; `*end` is then the size found.
+  // 103 before any open.
+  [[nodiscard]] int Reopen(int64_t* end);
+  // Whether the open file is a regular file, as an open checks, with its size in `*size`;
+  // anything else is closed and fails with 5.
+  [[nodiscard]] int CheckRegular(int64_t* size);
   [[nodiscard]] int Close();  // 103 when not open
 
   bool is_open() const { return fd_ >= 0; }
@@ -72,6 +84,10 @@ class File {
   int fd_ = -1;
   int64_t opened_size_ = 0;
   std::string dos_name_;
+  // What Reopen opens: the host path of the last open, how it was opened.
+  std::string host_path_;
+  OpenMode mode_ = OpenMode::kRead;
+  Links links_ = Links::kFollow;
 };
 
 // Deletes a file; a symlink is deleted itself, not what it points to.
