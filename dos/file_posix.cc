@@ -34,7 +34,10 @@ File::~File() {
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       opened_size_(other.opened_size_),
-      dos_name_(std::move(other.dos_name_)) {}
+      dos_name_(std::move(other.dos_name_)),
+      held_at_(std::move(other.held_at_)),
+      held_device_(other.held_device_),
+      held_inode_(other.held_inode_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -42,6 +45,9 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     opened_size_ = other.opened_size_;
     dos_name_ = std::move(other.dos_name_);
+    held_at_ = std::move(other.held_at_);
+    held_device_ = other.held_device_;
+    held_inode_ = other.held_inode_;
   }
   return *this;
 }
@@ -105,6 +111,7 @@ int File::Adopt(int fd) {
 
 int File::Close() {
   if (fd_ < 0) return console::kErrorFileNotOpen;
+  held_at_.clear();
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) return LastHostError();
   return 0;

@@ -4,6 +4,7 @@
 #define DOS_HOST_OPEN_POSIX_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -11,13 +12,28 @@ namespace dos {
 // Opens the existing file or directory `dos_name` leads to, with the host's open flags
 // `host_flags` (which must not create it). Puts the descriptor in `*fd` and returns 0, or
 // returns the DOS error number. The host path that opened is remembered for the name
-// (remembered_paths.h), so that the next open of it is one system call.
-int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd);
+// (remembered_paths.h), so that the next open of it is one system call; with `opened_at` given,
+// it is also put there.
+int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
+                         std::string* opened_at = nullptr);
 
 // Whether the open file `fd` is the file `dos_name` leads to now: the one at the host path
 // where the name opened before while that exists, else the one the lookup finds. Only the
 // files' identities are asked for; false when either cannot be looked at.
 bool IsFileNamed(int fd, std::string_view dos_name);
+
+// Which file a host file is: its device and inode.
+struct HostFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const HostFileIdentity&) const = default;
+};
+
+// The identity of the open file `fd` (`path` empty) or of the file at the host path `path`, and
+// with `size` given its size, in one look that asks for nothing else; false when it cannot be
+// looked at.
+bool IdentityOfHostFile(int fd, const std::string& path, HostFileIdentity* identity,
+                        int64_t* size = nullptr);
 
 struct HostFileFacts {
   bool regular = false;  // a regular file

@@ -1,0 +1,49 @@
+// The File operations of a file held open between uses, on POSIX system calls.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/fatal.h"
+#include "dos/dos_error.h"
+#include "dos/file.h"
+#include "dos/host_open_posix.h"
+
+namespace dos {
+
+int File::OpenToHold(std::string_view dos_name, OpenMode mode) {
+  if (fd_ >= 0) static_cast<void>(Close());
+  dos_name_ = dos_name;
+  const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+  int fd = -1;
+  std::string opened_at;
+  if (const int error = OpenExistingHostFile(dos_name, flags, &fd, &opened_at); error != 0) {
+    return error;
+  }
+  HostFileIdentity identity;
+  if (!IdentityOfHostFile(fd, "", &identity)) {
+    const int error = DosErrorFromHost(errno);
+    ::close(fd);
+    return error;
+  }
+  if (const int error = Adopt(fd); error != 0) return error;
+  held_at_ = std::move(opened_at);
+  held_device_ = identity.device;
+  held_inode_ = identity.inode;
+  return 0;
+}
+
+bool File::IsStillNamed(int64_t* size) const {
+  if (fd_ < 0 || held_at_.empty()) return false;
+  HostFileIdentity named;
+  if (!IdentityOfHostFile(-1, held_at_, &named, size)) return false;
+  return named == HostFileIdentity{held_device_, held_inode_};
+}
+
+int File::Sync() {
+  if (fd_ < 0) return console::kErrorFileNotOpen;
+  return ::fdatasync(fd_) == 0 ? 0 : DosErrorFromHost(errno);
+}
+
+}  // namespace dos
