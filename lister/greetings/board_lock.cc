@@ -80,8 +80,8 @@ int TryTake(const BaseLockPlace& place, dos::FileLock& lock, HeldFiles held, boo
 // While another program holds the lock: says so, asks the holder to let go by touching the
 // request file (which goes again when this wait made it) and tries again every tenth of a
 // second until the lock is had or the wait has run out.
-int Wait(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock,
-         HeldFiles held, bool* taken) {
+int Wait(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock, HeldFiles held,
+         bool* taken) {
   console::SetForeground(kNoticeColor);
   console::Write(">> Message Base is in use by another program: waiting up to ");
   WriteSeconds(wait_milliseconds);

@@ -51,7 +51,8 @@ using OpenBase = HudsonBaseFiles;
 
 void ReadGreetingRecords(KnownHeaders& known, std::string_view display_name) {
   dos::File work;
-  if (const int error = work.Open(kGreetingWorkFile, dos::OpenMode::kRead, dos::Links::kDoNotFollow);
+  if (const int error =
+          work.Open(kGreetingWorkFile, dos::OpenMode::kRead, dos::Links::kDoNotFollow);
       error != 0) {
     ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
     dos::OrFail(error, "open", kGreetingWorkFile);
@@ -74,7 +75,7 @@ void OpenAll(KnownHeaders& known, const std::string& dir, std::string_view displ
     BaseFile* file;
     const char* name;
   } files[] = {
-      {&base.text, kTextFile},         {&base.header, kHeaderFile}, {&base.index, kIndexFile},
+      {&base.text, kTextFile},        {&base.header, kHeaderFile}, {&base.index, kIndexFile},
       {&base.to_index, kToIndexFile}, {&base.info, kInfoFile},
   };
   for (const auto& one : files) OpenBaseFile(*one.file, dir + one.name, display_name);
@@ -202,12 +203,12 @@ BaseRecords ReadRecordsWhole(OpenBase& base, const BaseTail& tail) {
   records.to_index_bytes = tail.to_index_bytes;
   records.info = tail.info;
   records.headers = ReadHeaders(base.header.file, 0, tail.header_bytes / formats::kHeaderBytes);
-  records.indexes = ReadRecords<formats::IndexRecord>(base.index.file, 0,
-                                                      tail.index_bytes / formats::kIndexBytes,
-                                                      formats::kIndexBytes, formats::DecodeIndex);
-  records.to_names = ReadRecords<std::string>(base.to_index.file, 0,
-                                              tail.to_index_bytes / formats::kToIndexBytes,
-                                              formats::kToIndexBytes, formats::DecodeToIndex);
+  records.indexes =
+      ReadRecords<formats::IndexRecord>(base.index.file, 0, tail.index_bytes / formats::kIndexBytes,
+                                        formats::kIndexBytes, formats::DecodeIndex);
+  records.to_names =
+      ReadRecords<std::string>(base.to_index.file, 0, tail.to_index_bytes / formats::kToIndexBytes,
+                               formats::kToIndexBytes, formats::DecodeToIndex);
   return records;
 }
 
@@ -339,8 +340,7 @@ void CatchUp(OpenBase& base, KnownHeaders& known,
   while (known.count < count) {
     const int64_t take = std::min(kHeadersPerRead, count - known.count);
     block.resize(static_cast<size_t>(take * formats::kHeaderBytes));
-    ReadExactly(base.header.file, known.count * formats::kHeaderBytes, block.data(),
-                block.size());
+    ReadExactly(base.header.file, known.count * formats::kHeaderBytes, block.data(), block.size());
     for (size_t at = 0; at < block.size(); at += formats::kHeaderBytes) {
       const formats::MessageHeader header = formats::DecodeHeader(block.data() + at);
       if (IsGreeting(header)) known.greetings.insert(GreetingOf(header));

@@ -89,9 +89,9 @@ struct PostResult {
 // refused. Only then are the base's files opened, at the run's first posting; they stay open in
 // `known` for the run's later postings, whose lock checks that each is still the file its name
 // leads to (or opens them again when another program replaced one), and are closed by
-// CloseHudsonBase. The lock is given back at the end of each posting. Under the lock the base is mended when
-// stopped postings or a power loss left its tail torn ("!! Message Base: repaired ..."), and
-// the headers added since `known` was last brought up to date are read. The message then
+// CloseHudsonBase. The lock is given back at the end of each posting. Under the lock the base is
+// mended when stopped postings or a power loss left its tail torn ("!! Message Base: repaired
+// ..."), and the headers added since `known` was last brought up to date are read. The message then
 // reaches the files in this order, each as whole records: its text, header, index record,
 // to-index record, and last the information record, every write straight to the file; the stop
 // signals wait until the last of them. A number above 65534, text past record 65535 or a count
