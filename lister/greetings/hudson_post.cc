@@ -49,22 +49,6 @@ using InfoBytes = std::array<uint8_t, formats::kInfoBytes>;
 // write goes straight to the file.
 using OpenBase = HudsonBaseFiles;
 
-void ReadGreetingRecords(KnownHeaders& known, std::string_view display_name) {
-  dos::File work;
-  if (const int error =
-          work.Open(kGreetingWorkFile, dos::OpenMode::kRead, dos::Links::kDoNotFollow);
-      error != 0) {
-    ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
-    dos::OrFail(error, "open", kGreetingWorkFile);
-  }
-  std::string records(static_cast<size_t>(work.opened_size()), '\0');
-  size_t done = 0;
-  dos::OrFail(work.ReadAt(0, records.data(), records.size(), &done), "read", kGreetingWorkFile);
-  records.resize(done);
-  dos::OrFail(work.Close(), "close", kGreetingWorkFile);
-  known.text = std::move(records);
-}
-
 // Opens the base's files once the board's lock is had, so that they are the files under the
 // lock, and at the run's first posting reads the greeting's records. A file that cannot be
 // opened ends the run under the failure rule, after the greeting's line, so that the screen
@@ -79,7 +63,13 @@ void OpenAll(KnownHeaders& known, const std::string& dir, std::string_view displ
       {&base.to_index, kToIndexFile}, {&base.info, kInfoFile},
   };
   for (const auto& one : files) OpenBaseFile(*one.file, dir + one.name, display_name);
-  if (!known.text) ReadGreetingRecords(known, display_name);
+  if (known.text) return;
+  std::string records;
+  if (const int error = ReadGreetingRecords(&records); error != 0) {
+    ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
+    dos::OrFail(error, "open", kGreetingWorkFile);
+  }
+  known.text = std::move(records);
 }
 
 int64_t SizeOf(dos::File& file) {

@@ -341,11 +341,8 @@ JamGreetingText JamGreetingFromRecords(std::string_view records) {
 }
 
 JamGreetingText ReadJamGreetingText() {
-  dos::File work;
-  dos::OrFail(work.Open(kGreetingWorkFile, dos::OpenMode::kRead, dos::Links::kDoNotFollow), "open",
-              kGreetingWorkFile);
-  const std::string records = ReadBytes(work, 0, static_cast<uint64_t>(work.opened_size()));
-  dos::OrFail(work.Close(), "close", kGreetingWorkFile);
+  std::string records;
+  dos::OrFail(ReadGreetingRecords(&records), "open", kGreetingWorkFile);
   return JamGreetingFromRecords(records);
 }
 
