@@ -65,7 +65,7 @@ struct BaseNames {
         last_read(base + formats::kJamLastReadExtension) {}
 };
 
-using OpenBase = JamBaseFiles;
+using OpenBase = JamAreaFiles;
 
 uint64_t SizeOf(dos::File& file) {
   int64_t size = 0;

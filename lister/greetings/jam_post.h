@@ -48,7 +48,7 @@ struct KnownJamGreeting {
 // The area's files as the postings of a run hold them (board_lock.h), from the posting that
 // opened them under the lock to the end of the run's scan: the three it writes, and the .JLR,
 // held for reading only so that the lock's look notices it gone as the other three.
-struct JamBaseFiles {
+struct JamAreaFiles {
   BaseFile header, text, index, last_read;
 
   // The lock's file first.
@@ -66,7 +66,7 @@ struct KnownJamHeaders {
   uint32_t date_created = 0;
   std::vector<JamHeaderSummary> headers;
   std::vector<std::pair<uint64_t, KnownJamGreeting>> greetings;  // by header offset
-  JamBaseFiles files;
+  JamAreaFiles files;
 };
 
 // Adds one private, local "Happy Birthday Greeting!" message from the sysop to `display_name`,
