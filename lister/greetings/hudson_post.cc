@@ -475,11 +475,17 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   const BaseLockPlace lock_place = HudsonLockPlace(target.message_dir);
   OpenBase& base = known.files;
   const std::array<BaseFile*, 5> held = base.Held();
+  const bool was_held = base.info.file.is_open();
   dos::FileLock lock;
   if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock, held)) {
     return {PostOutcome::kRefused, Problem{kBaseStayedLocked, lock_place.lock_file}};
   }
-  if (!base.info.file.is_open()) OpenAll(known, target.message_dir, display_name);
+  if (!base.info.file.is_open()) {
+    // Held files given up lead to a base another program put in place of the one they were:
+    // its headers are read from the start.
+    if (was_held) ForgetHeaders(known);
+    OpenAll(known, target.message_dir, display_name);
+  }
 
   const BaseLook look = RepairTail(base);
   CatchUp(base, known, look.last_header);

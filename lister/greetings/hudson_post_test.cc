@@ -827,6 +827,32 @@ TEST_F(HeldBaseTest, ABaseRenamedOverTheOldBetweenTwoGreetingsGetsTheLaterOne) {
   EXPECT_EQ(GreetingsTo("Ann"), 1);
 }
 
+// A new base renamed over the old one is read from its start, also where its header at the
+// place the run had read to carries the number the run last read there.
+TEST_F(HeldBaseTest, ABaseRenamedOverTheOldIsReadFromItsStart) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);  // the third header, number 121
+  std::map<std::string, std::string> packed = Snapshot();
+  packed["msgtxt.bbs"] = TextRecords(4);
+  packed["msghdr.bbs"] = ExpectedHeader(100, 0, 1, 7, "06:00", "03-09-94", "Bob", "Sam Sysop") +
+                         HeaderRecord({101, 1, 1, 7, "Old Reader"}) +
+                         HeaderRecord({121, 2, 1, 7, "Ann"}) + HeaderRecord({122, 3, 1, 7, "Cid"});
+  packed["msgidx.bbs"] = std::string("\x64\x00\x07\x65\x00\x07\x79\x00\x07\x7a\x00\x07", 12);
+  packed["msgtoidx.bbs"].clear();
+  for (const char* to : {"Bob", "Old Reader", "Ann", "Cid"}) {
+    std::string record(36, '\0');
+    PutCounted(record, 0, to);
+    packed["msgtoidx.bbs"] += record;
+  }
+  packed["msginfo.bbs"] = InfoRecord({100, 122, 4, {{7, 4}}});
+  RenameOver(packed);
+
+  EXPECT_EQ(Post("Bob").outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(Check(), std::nullopt);
+}
+
 // A base file removed between two greetings: the next greeting ends the run as at a first
 // posting whose file is missing, naming the file, and writes nothing.
 TEST_F(HeldBaseTest, ABaseFileRemovedBetweenTwoGreetingsEndsTheRunNamingIt) {

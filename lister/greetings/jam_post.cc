@@ -371,7 +371,10 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   }
   if (!base.header.file.is_open()) {
     if (was_held) {
-      // The held files were given up: the area is looked at again as at a first posting.
+      // The held files were given up: another program put a new area in place of the one they
+      // were, or removed a file. It is looked at again as at a first posting, and its headers
+      // are read from the start.
+      ForgetHeaders(known);
       bool all_missing = false;
       if (const std::vector<std::string> missing = MissingFiles(names, &all_missing);
           !missing.empty()) {
