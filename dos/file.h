@@ -38,6 +38,9 @@ class File {
   // Opens as Open does (following links) a file that is to be held open for a while, and notes
   // where and which file opened: the host path and the file's identity, for IsStillNamed.
   [[nodiscard]] int OpenToHold(std::string_view dos_name, OpenMode mode);
+  // The same for a file that is only watched, never read or written: it is opened without the
+  // right to read it, so that only IsStillNamed, Close and opened_size are of use.
+  [[nodiscard]] int OpenToWatch(std::string_view dos_name);
   // Whether the host path the file opened at (OpenToHold) still leads to this very file (the
   // same device and inode), told by one look at that path and never by a directory listing;
   // `*size` is then the file's size. False when that path now leads to another file or to none,
@@ -80,6 +83,7 @@ class File {
   friend class FileReplacement;  // makes its file under a host name of its own
   friend class FileLock;         // locks a file held open on its descriptor
   [[nodiscard]] int Adopt(int fd);
+  [[nodiscard]] int OpenHeld(std::string_view dos_name, int host_flags);
   [[nodiscard]] int Store(const void* buffer, size_t size, int64_t position, size_t* done);
 
   int fd_ = -1;

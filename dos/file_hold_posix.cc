@@ -13,12 +13,19 @@
 namespace dos {
 
 int File::OpenToHold(std::string_view dos_name, OpenMode mode) {
+  return OpenHeld(dos_name, (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK);
+}
+
+// O_PATH opens without asking for the right to read or write the file.
+int File::OpenToWatch(std::string_view dos_name) { return OpenHeld(dos_name, O_PATH); }
+
+int File::OpenHeld(std::string_view dos_name, int host_flags) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
-  const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   int fd = -1;
   std::string opened_at;
-  if (const int error = OpenExistingHostFile(dos_name, flags, &fd, &opened_at); error != 0) {
+  if (const int error = OpenExistingHostFile(dos_name, host_flags | O_CLOEXEC, &fd, &opened_at);
+      error != 0) {
     return error;
   }
   HostFileIdentity identity;

@@ -124,6 +124,16 @@ TEST_F(FileLockTest, AHeldFileIsLockedOnItsDescriptorAndToldFromWhereItOpened) {
   EXPECT_EQ(held.Sync(), 0);
   ASSERT_EQ(held.Close(), 0);
   EXPECT_FALSE(held.IsStillNamed(&size));
+
+  // A file only watched needs no right to read it.
+  testutil::WriteFileBytes(dir_.Join("AREA.JLR"), "lastread");
+  std::filesystem::permissions(dir_.Join("AREA.JLR"), std::filesystem::perms::none);
+  File watched;
+  ASSERT_EQ(watched.OpenToWatch("area.jlr"), 0);
+  EXPECT_TRUE(watched.IsStillNamed(&size));
+  EXPECT_EQ(size, 8);
+  std::filesystem::remove(dir_.Join("AREA.JLR"));
+  EXPECT_FALSE(watched.IsStillNamed(&size));
 }
 
 TEST_F(FileLockTest, FailuresCarryDosNumbersAndTouchMakesTheFile) {

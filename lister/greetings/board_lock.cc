@@ -125,8 +125,11 @@ BaseLockPlace HudsonLockPlace(const std::string& message_dir) {
 }
 
 void OpenBaseFile(BaseFile& file, std::string_view dos_name, std::string_view display_name,
-                  dos::OpenMode mode) {
-  if (const int error = file.file.OpenToHold(dos_name, mode); error != 0) {
+                  HoldFor hold) {
+  const int error = hold == HoldFor::kPosting
+                        ? file.file.OpenToHold(dos_name, dos::OpenMode::kReadWrite)
+                        : file.file.OpenToWatch(dos_name);
+  if (error != 0) {
     ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
     dos::OrFail(error, "open", dos_name);
   }

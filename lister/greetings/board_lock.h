@@ -38,12 +38,14 @@ struct BaseFile {
 // The held files of a base, the one the lock is on first.
 using HeldFiles = std::span<BaseFile* const>;
 
-// Opens `dos_name` (for reading and writing unless `mode` says otherwise) to be held, once the
-// base's lock is had; its size is the one it opened with. A file that cannot be opened ends the
-// run under the failure rule, after the greeting's line, so that the screen names the user
-// whose greeting stopped the run.
+// How a base's file is held: to be read and written, or only watched for its name.
+enum class HoldFor { kPosting, kWatching };
+
+// Opens `dos_name` to be held, once the base's lock is had; its size is the one it opened
+// with. A file that cannot be opened ends the run under the failure rule, after the greeting's
+// line, so that the screen names the user whose greeting stopped the run.
 void OpenBaseFile(BaseFile& file, std::string_view dos_name, std::string_view display_name,
-                  dos::OpenMode mode = dos::OpenMode::kReadWrite);
+                  HoldFor hold = HoldFor::kPosting);
 // Closes the held files that are open; a file that cannot be closed ends the run under the
 // failure rule.
 void CloseBaseFiles(HeldFiles files);

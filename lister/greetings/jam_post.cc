@@ -305,7 +305,7 @@ void OpenFiles(OpenBase& base, const BaseNames& names, std::string_view display_
   OpenBaseFile(base.header, names.header, display_name);
   OpenBaseFile(base.text, names.text, display_name);
   OpenBaseFile(base.index, names.index, display_name);
-  OpenBaseFile(base.last_read, names.last_read, display_name, dos::OpenMode::kRead);
+  OpenBaseFile(base.last_read, names.last_read, display_name, HoldFor::kWatching);
 }
 
 // The refusal of an area some of whose files are missing; `missing` is not empty.

@@ -47,7 +47,8 @@ struct KnownJamGreeting {
 
 // The area's files as the postings of a run hold them (board_lock.h), from the posting that
 // opened them under the lock to the end of the run's scan: the three it writes, and the .JLR,
-// held for reading only so that the lock's look notices it gone as the other three.
+// only watched (it is never read or written) so that the lock's look notices it gone as the
+// other three.
 struct JamAreaFiles {
   BaseFile header, text, index, last_read;
 
