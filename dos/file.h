@@ -41,11 +41,11 @@ class File {
   // The same for a file that is only watched, never read or written: it is opened without the
   // right to read it, so that only IsStillNamed, Close and opened_size are of use.
   [[nodiscard]] int OpenToWatch(std::string_view dos_name);
-  // Whether the host path the file opened at (OpenToHold) still leads to this very file (the
-  // same device and inode), told by one look at that path and never by a directory listing;
-  // `*size` is then the file's size. False when that path now leads to another file or to none,
-  // when it cannot be looked at, or when the file was not opened to be held: another program
-  // may have removed the file, or renamed a new one over it.
+  // Whether the host path the file opened at (OpenToHold, OpenToWatch) still leads to this very
+  // file (the same device and inode), told by one look at that path and never by a directory
+  // listing; `*size` is then the file's size. False when that path now leads to another file or
+  // to none, when it cannot be looked at, or when the file was not opened to be held: another
+  // program may have removed the file, or renamed a new one over it.
   [[nodiscard]] bool IsStillNamed(int64_t* size) const;
   // Makes what was written durable: the data and the size reach the disk before it returns.
   [[nodiscard]] int Sync();
@@ -58,6 +58,18 @@ class File {
   // device as itself and never followed; a directory of that name fails with 5. The file is
   // then made afresh, so that nothing else can stand in for it.
   [[nodiscard]] int CreateNew(std::string_view dos_name);
+  // Opens again the file that the last Open, Create or CreateNew of this object opened, for
+  // a file opened once per entry: through the host path that opened then, with the same mode
+  // and links, so that the name is not looked up again. Of the file only where it ends is
+  // asked, by a seek to its end (`*end`; -1 when it cannot seek, as a FIFO cannot); its kind
+  // is not looked at. The caller knows the end it expects (the one its last write left) and
+  // calls CheckRegular when the end is another. Should that host path not open in any way,
+  // the name is opened afresh and checked as Open does; `*end` is then the size found.
+  // 103 before any open.
+  [[nodiscard]] int Reopen(int64_t* end);
+  // Whether the open file is a regular file, as an open checks, with its size in `*size`;
+  // anything else is closed and fails with 5.
+  [[nodiscard]] int CheckRegular(int64_t* size);
   [[nodiscard]] int Close();  // 103 when not open
 
   bool is_open() const { return fd_ >= 0; }
@@ -83,14 +95,19 @@ class File {
   friend class FileReplacement;  // makes its file under a host name of its own
   friend class FileLock;         // locks a file held open on its descriptor
   [[nodiscard]] int Adopt(int fd);
-  [[nodiscard]] int OpenHeld(std::string_view dos_name, int host_flags);
+  [[nodiscard]] int OpenHeld(std::string_view dos_name, OpenMode mode, int host_flags);
   [[nodiscard]] int Store(const void* buffer, size_t size, int64_t position, size_t* done);
 
   int fd_ = -1;
   int64_t opened_size_ = 0;
   std::string dos_name_;
-  // Where and which file OpenToHold opened; empty otherwise.
-  std::string held_at_;
+  // What Reopen opens: the host path of the last open, how it was opened.
+  std::string host_path_;
+  OpenMode mode_ = OpenMode::kRead;
+  Links links_ = Links::kFollow;
+  // Which file OpenToHold or OpenToWatch opened at host_path_, while it is open; `held_`
+  // false otherwise.
+  bool held_ = false;
   uint64_t held_device_ = 0;
   uint64_t held_inode_ = 0;
 };

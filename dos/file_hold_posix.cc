@@ -13,18 +13,22 @@
 namespace dos {
 
 int File::OpenToHold(std::string_view dos_name, OpenMode mode) {
-  return OpenHeld(dos_name, (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK);
+  return OpenHeld(dos_name, mode, (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK);
 }
 
 // O_PATH opens without asking for the right to read or write the file.
-int File::OpenToWatch(std::string_view dos_name) { return OpenHeld(dos_name, O_PATH); }
+int File::OpenToWatch(std::string_view dos_name) {
+  return OpenHeld(dos_name, OpenMode::kRead, O_PATH);
+}
 
-int File::OpenHeld(std::string_view dos_name, int host_flags) {
+int File::OpenHeld(std::string_view dos_name, OpenMode mode, int host_flags) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
+  host_path_.clear();
+  mode_ = mode;
+  links_ = Links::kFollow;
   int fd = -1;
-  std::string opened_at;
-  if (const int error = OpenExistingHostFile(dos_name, host_flags | O_CLOEXEC, &fd, &opened_at);
+  if (const int error = OpenExistingHostFile(dos_name, host_flags | O_CLOEXEC, &fd, &host_path_);
       error != 0) {
     return error;
   }
@@ -35,16 +39,16 @@ int File::OpenHeld(std::string_view dos_name, int host_flags) {
     return error;
   }
   if (const int error = Adopt(fd); error != 0) return error;
-  held_at_ = std::move(opened_at);
+  held_ = true;
   held_device_ = identity.device;
   held_inode_ = identity.inode;
   return 0;
 }
 
 bool File::IsStillNamed(int64_t* size) const {
-  if (fd_ < 0 || held_at_.empty()) return false;
+  if (fd_ < 0 || !held_) return false;
   HostFileIdentity named;
-  if (!IdentityOfHostFile(-1, held_at_, &named, size)) return false;
+  if (!IdentityOfHostFile(-1, host_path_, &named, size)) return false;
   return named == HostFileIdentity{held_device_, held_inode_};
 }
 

@@ -25,6 +25,12 @@ int64_t& WriteLimit() {
 
 int LastHostError() { return DosErrorFromHost(errno); }
 
+// Without O_NONBLOCK, opening a FIFO waits for a writer; the descriptor is checked after.
+int OpenFlags(OpenMode mode, Links links) {
+  return (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
+         (links == Links::kDoNotFollow ? O_NOFOLLOW : 0);
+}
+
 }  // namespace
 
 File::~File() {
@@ -35,7 +41,10 @@ File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       opened_size_(other.opened_size_),
       dos_name_(std::move(other.dos_name_)),
-      held_at_(std::move(other.held_at_)),
+      host_path_(std::move(other.host_path_)),
+      mode_(other.mode_),
+      links_(other.links_),
+      held_(std::exchange(other.held_, false)),
       held_device_(other.held_device_),
       held_inode_(other.held_inode_) {}
 
@@ -45,7 +54,10 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     opened_size_ = other.opened_size_;
     dos_name_ = std::move(other.dos_name_);
-    held_at_ = std::move(other.held_at_);
+    host_path_ = std::move(other.host_path_);
+    mode_ = other.mode_;
+    links_ = other.links_;
+    held_ = std::exchange(other.held_, false);
     held_device_ = other.held_device_;
     held_inode_ = other.held_inode_;
   }
@@ -55,29 +67,66 @@ File& File::operator=(File&& other) noexcept {
 int File::Open(std::string_view dos_name, OpenMode mode, Links links) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
-  // Without O_NONBLOCK, opening a FIFO waits for a writer; the descriptor is checked below.
-  const int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK |
-                    (links == Links::kDoNotFollow ? O_NOFOLLOW : 0);
+  host_path_.clear();
+  mode_ = mode;
+  links_ = links;
   int fd = -1;
-  if (const int error = OpenExistingHostFile(dos_name, flags, &fd); error != 0) return error;
+  if (const int error = OpenExistingHostFile(dos_name, OpenFlags(mode, links), &fd, &host_path_);
+      error != 0) {
+    return error;
+  }
   return Adopt(fd);
+}
+
+int File::Reopen(int64_t* end) {
+  *end = -1;
+  if (fd_ >= 0) static_cast<void>(Close());
+  if (host_path_.empty()) return console::kErrorFileNotOpen;
+  fd_ = ::open(host_path_.c_str(), OpenFlags(mode_, links_));
+  if (fd_ < 0) {
+    // Gone, or something that does not open as the file did: the name answers as at any open.
+    const std::string dos_name = dos_name_;
+    const int error = Open(dos_name, mode_, links_);
+    if (error == 0) *end = opened_size_;
+    return error;
+  }
+  const off_t at = ::lseek(fd_, 0, SEEK_END);
+  *end = at < 0 ? -1 : static_cast<int64_t>(at);
+  opened_size_ = std::max<int64_t>(*end, 0);
+  return 0;
+}
+
+int File::CheckRegular(int64_t* size) {
+  *size = 0;
+  if (fd_ < 0) return console::kErrorFileNotOpen;
+  const int fd = std::exchange(fd_, -1);
+  if (const int error = Adopt(fd); error != 0) return error;
+  *size = opened_size_;
+  return 0;
 }
 
 int File::Create(std::string_view dos_name) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
+  host_path_.clear();
+  mode_ = OpenMode::kReadWrite;
+  links_ = Links::kFollow;
   MappedPath mapped = MapDosPath(dos_name, RealHost());
   if (mapped.dos_error != 0) return mapped.dos_error;
   // O_TRUNC leaves a FIFO or device as it is; Adopt refuses them.
   int fd =
       ::open(mapped.host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return LastHostError();
+  host_path_ = std::move(mapped.host_path);
   return Adopt(fd);
 }
 
 int File::CreateNew(std::string_view dos_name) {
   if (fd_ >= 0) static_cast<void>(Close());
   dos_name_ = dos_name;
+  host_path_.clear();
+  mode_ = OpenMode::kReadWrite;
+  links_ = Links::kDoNotFollow;
   MappedPath mapped = MapDosPath(dos_name, RealHost());
   if (mapped.dos_error != 0) return mapped.dos_error;
   const char* path = mapped.host_path.c_str();
@@ -91,6 +140,7 @@ int File::CreateNew(std::string_view dos_name) {
   // Exclusive: if anything took the name again since, this fails rather than follow it.
   int fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return LastHostError();
+  host_path_ = std::move(mapped.host_path);
   return Adopt(fd);
 }
 
@@ -111,7 +161,7 @@ int File::Adopt(int fd) {
 
 int File::Close() {
   if (fd_ < 0) return console::kErrorFileNotOpen;
-  held_at_.clear();
+  held_ = false;
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) return LastHostError();
   return 0;

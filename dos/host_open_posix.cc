@@ -29,12 +29,6 @@ std::string WithLastNameInCapitals(std::string host_path) {
 
 bool NotThere(int host_error) { return host_error == ENOENT || host_error == ENOTDIR; }
 
-// Records where the name opened, for a caller that asked.
-int OpenedAt(const std::string& host_path, std::string* opened_at) {
-  if (opened_at != nullptr) *opened_at = host_path;
-  return 0;
-}
-
 }  // namespace
 
 // Hosts without statx answer through stat.
@@ -58,8 +52,13 @@ bool IdentityOfHostFile(int fd, const std::string& path, HostFileIdentity* ident
 }
 
 int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
-                         std::string* opened_at) {
+                         std::string* opened_path) {
   *fd = -1;
+  // Where the open succeeded, for a caller that opens the name again and again.
+  const auto opened_at = [opened_path](const std::string& path) {
+    if (opened_path != nullptr) *opened_path = path;
+    return 0;
+  };
   const std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost());
   if (literal) {
     // Where the name opened before. Should that fail in any way, the name is looked up
@@ -69,7 +68,7 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
         literal->empty() || literal->front() != '/' ? std::nullopt : RememberedHostPath(*literal);
     if (remembered) {
       *fd = ::open(remembered->c_str(), host_flags);
-      if (*fd >= 0) return OpenedAt(*remembered, opened_at);
+      if (*fd >= 0) return opened_at(*remembered);
       ForgetHostPath(*literal);
     }
     // Every name exactly as written is what the case-insensitive lookup would find first;
@@ -78,14 +77,14 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
     // capitals sort before small letters, so it comes first in byte order of all its letter
     // cases. Boards keep their files in capitals, and the program names some in small letters.
     *fd = ::open(literal->c_str(), host_flags);
-    if (*fd >= 0) return OpenedAt(*literal, opened_at);
+    if (*fd >= 0) return opened_at(*literal);
     if (!NotThere(errno)) return DosErrorFromHost(errno);
     const std::string capitals = WithLastNameInCapitals(*literal);
     if (capitals != *literal) {
       *fd = ::open(capitals.c_str(), host_flags);
       if (*fd >= 0) {
         RememberHostPath(*literal, capitals);
-        return OpenedAt(capitals, opened_at);
+        return opened_at(capitals);
       }
       if (!NotThere(errno)) return DosErrorFromHost(errno);
     }
@@ -95,7 +94,7 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
   *fd = ::open(mapped.host_path.c_str(), host_flags);
   if (*fd < 0) return DosErrorFromHost(errno);
   if (literal) RememberHostPath(*literal, mapped.host_path);
-  return OpenedAt(mapped.host_path, opened_at);
+  return opened_at(mapped.host_path);
 }
 
 bool IsFileNamed(int fd, std::string_view dos_name) {

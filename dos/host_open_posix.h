@@ -12,10 +12,10 @@ namespace dos {
 // Opens the existing file or directory `dos_name` leads to, with the host's open flags
 // `host_flags` (which must not create it). Puts the descriptor in `*fd` and returns 0, or
 // returns the DOS error number. The host path that opened is remembered for the name
-// (remembered_paths.h), so that the next open of it is one system call; with `opened_at` given,
-// it is also put there.
+// (remembered_paths.h), so that the next open of it is one system call; `*opened_path`, when
+// given, is set to that host path.
 int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
-                         std::string* opened_at = nullptr);
+                         std::string* opened_path = nullptr);
 
 // Whether the open file `fd` is the file `dos_name` leads to now: the one at the host path
 // where the name opened before while that exists, else the one the lookup finds. Only the

@@ -9,6 +9,8 @@
 namespace dos {
 namespace {
 
+// Larger windows cost more in page faults at a short file's first read than they save in
+// reads of a long one.
 inline constexpr size_t kWindowSizeBytes = 64 * 1024;
 
 // Bytes of the file as it was read, kept up to date by every write that falls into them.
@@ -36,6 +38,8 @@ struct RecordFile::State {
   // not take each other's window.
   std::array<Window, 2> windows;
   uint64_t use_clock = 0;
+  // ReadInOrder's own window, made at its first use.
+  Window in_order;
 
   void Reset(OpenMode new_mode, int new_record_size) {
     mode = new_mode;
@@ -47,6 +51,7 @@ struct RecordFile::State {
 
   void ForgetWindows() {
     for (Window& window : windows) window = Window{};
+    in_order = Window{};
     use_clock = 0;
   }
 
@@ -102,11 +107,11 @@ struct RecordFile::State {
     const int error = file.WriteAt(offset, in, size, &done);
     const int64_t written_end = offset + static_cast<int64_t>(done);
     size_bytes = std::max(size_bytes, written_end);
-    for (Window& window : windows) {
-      const int64_t from = std::max(offset, window.start);
-      const int64_t to = std::min(written_end, window.end());
-      if (window.length > 0 && from < to) {
-        std::memcpy(window.bytes.get() + (from - window.start), in + (from - offset),
+    for (Window* window : {&windows[0], &windows[1], &in_order}) {
+      const int64_t from = std::max(offset, window->start);
+      const int64_t to = std::min(written_end, window->end());
+      if (window->length > 0 && from < to) {
+        std::memcpy(window->bytes.get() + (from - window->start), in + (from - offset),
                     static_cast<size_t>(to - from));
       }
     }
@@ -174,6 +179,35 @@ int RecordFile::Read(uint8_t* record) {
     return console::kErrorReadPastEnd;
   }
   if (int error = s.ReadBytes(offset, record, s.record_size); error != 0) return error;
+  ++s.position;
+  return 0;
+}
+
+int RecordFile::ReadInOrder(const uint8_t** record) {
+  *record = nullptr;
+  if (!is_open()) return console::kErrorFileNotOpen;
+  State& s = *state_;
+  const int64_t offset = s.PositionBytes();
+  if (offset + static_cast<int64_t>(s.record_size) > s.size_bytes) {
+    return console::kErrorReadPastEnd;
+  }
+  Window& window = s.in_order;
+  if (!window.Holds(offset, s.record_size)) {
+    const size_t window_bytes = s.WindowBytes();
+    if (!window.bytes) window.bytes = std::make_unique_for_overwrite<uint8_t[]>(window_bytes);
+    window.length = 0;
+    const size_t wanted = static_cast<size_t>(
+        std::min<int64_t>(s.size_bytes - offset, static_cast<int64_t>(window_bytes)));
+    size_t done = 0;
+    if (int error = s.file.ReadAt(offset, window.bytes.get(), wanted, &done); error != 0) {
+      return error;
+    }
+    // The file got shorter than it was when opened: another program cut it.
+    if (done < s.record_size) return console::kErrorReadPastEnd;
+    window.start = offset;
+    window.length = done;
+  }
+  *record = window.bytes.get() + (offset - window.start);
   ++s.position;
   return 0;
 }

@@ -4,7 +4,8 @@
 // Every Write reaches the file at once, in the order the program makes them, so another program
 // (or a later failure) finds on disk every record written before it. Reads that go through the
 // file in order are served from a read-ahead window; a read elsewhere costs one system call.
-// Memory use does not depend on the file's size: at most two 64 KiB windows.
+// Memory use does not depend on the file's size: at most two 64 KiB windows, and one more for
+// ReadInOrder.
 #ifndef DOS_RECORD_FILE_H_
 #define DOS_RECORD_FILE_H_
 
@@ -38,6 +39,10 @@ class RecordFile {
   // Reads one record at the position and advances; a short read (fewer than record_size
   // bytes left) returns 100.
   [[nodiscard]] int Read(uint8_t* record);
+  // The same for a reader that goes through the file once, in order (the user file's scan),
+  // without a copy: `*record` points into a window of whole records, and stays valid until
+  // the next call on this file.
+  [[nodiscard]] int ReadInOrder(const uint8_t** record);
   // Reads record k straight from the file, for reads in no order: the position and the
   // read-ahead windows are neither used nor moved. A short read returns 100.
   [[nodiscard]] int ReadAt(int64_t record, uint8_t* out);

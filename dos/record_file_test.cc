@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "dos/file.h"
@@ -105,6 +107,43 @@ TEST(RecordFile, CountDropsTheRemainderAndAShortReadGives100) {
   EXPECT_EQ(file.Close(), 0);
   EXPECT_EQ(file.Close(), 103);
   EXPECT_EQ(file.Open("nothere.bbs", OpenMode::kRead, kRecordSize), 2);
+}
+
+// The user file's scan: every record in order, through windows that hold whole records
+// (1016 bytes do not divide them), the partial record at the end a short read; a file cut by
+// another program during the scan gives a short read at the first record no longer there
+// once the window read before the cut is used up.
+TEST(RecordFile, ReadInOrderGivesEveryRecordInPlaceAndAShortReadAt100) {
+  testutil::TempDir dir;
+  testutil::ScopedChdir here(dir.path());
+  constexpr int kUserRecord = 1016;
+  constexpr int kRecords = 2500;  // many windows
+  auto record_of = [](int k) {
+    std::string record(kUserRecord, static_cast<char>('a' + k % 26));
+    const std::string number = std::to_string(k);
+    record.replace(0, number.size(), number);
+    return record;
+  };
+  std::string bytes;
+  for (int k = 0; k < kRecords; ++k) bytes += record_of(k);
+  for (const int cut_at : {-1, 1500}) {
+    SCOPED_TRACE(cut_at);
+    testutil::WriteFileBytes(dir.Join("USERS.BBS"), bytes + std::string(500, 'x'));
+    RecordFile file;
+    ASSERT_EQ(file.Open("users.bbs", OpenMode::kRead, kUserRecord), 0);
+    const int readable = cut_at < 0 ? kRecords : cut_at;
+    const uint8_t* record = nullptr;
+    for (int k = 0; k < readable; ++k) {
+      if (k == 500 && cut_at >= 0) {
+        std::filesystem::resize_file(dir.Join("USERS.BBS"),
+                                     static_cast<uintmax_t>(cut_at) * kUserRecord);
+      }
+      ASSERT_EQ(file.ReadInOrder(&record), 0) << k;
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(record), kUserRecord), record_of(k)) << k;
+    }
+    EXPECT_EQ(file.ReadInOrder(&record), 100);
+    EXPECT_EQ(file.Close(), 0);
+  }
 }
 
 TEST(RecordFile, TruncateCutsAtThePositionOnDisk) {

@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
   bool check = arguments.size() == 2 && arguments[0] == "--check";
   if (!check && arguments.size() != 1) return Usage();
   std::string dir = arguments.back();
+  // An option where the directory belongs ("msgread --check" alone) is a mistyped command, not
+  // a directory of that name: a directory that begins with "-" is named as "./-name".
+  if (dir.starts_with('-')) return Usage();
   if (jam) return ReadJam(dir, check);
 
   tools::HudsonFiles files;

@@ -79,16 +79,16 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
   WorkFileWriter monthly;
   monthly.Create(kMonthlyWorkFile);
 
+  CompleteWorkFile complete;
   bool complete_file_made = false;
-  std::array<uint8_t, formats::kUserRecordSizeBytes> record{};
+  const uint8_t* record = nullptr;
   int64_t bytes_read = 0;
   // The loop reads before it tests for the end: a user file without a whole record, and a
   // partial record at the end, fail with a short read.
   do {
-    dos::OrFail(users.Read(record.data()), "read", user_path);
+    dos::OrFail(users.ReadInOrder(&record), "read", user_path);
     bytes_read += formats::kUserRecordSizeBytes;
-    const ScannedUser user =
-        ScanUserRecord(record.data(), settings.name_mode, today.day, today.month);
+    const ScannedUser user = ScanUserRecord(record, settings.name_mode, today.day, today.month);
     if (user.deleted || !PassesGroupFilter(settings, user.group)) continue;
     // The greeting is a private message to the user; the listings are for every caller.
     if (user.hidden) {
@@ -96,9 +96,9 @@ ScanResult ScanUserFile(const Settings& settings, const TodaysUserHandler& on_to
       continue;
     }
     if (complete_file_made) {
-      AppendEntry(user.entry, kCompleteWorkFile);
+      complete.Append(user.entry);
     } else {
-      CreateWorkFileWith(user.entry, kCompleteWorkFile);
+      complete.CreateWith(user.entry, kCompleteWorkFile);
       complete_file_made = true;
     }
     if (user.entry.is_today == 1) on_todays_user(user.entry.display_name);

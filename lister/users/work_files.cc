@@ -16,10 +16,8 @@ void StoreAt(dos::File& file, int64_t position, const EntryBytes& bytes) {
 }  // namespace
 
 void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name) {
-  dos::File file;
-  dos::OrFail(file.CreateNew(file_name), "create", file_name);
-  StoreAt(file, 0, EncodeEntry(entry));
-  dos::OrFail(file.Close(), "close", file_name);
+  CompleteWorkFile file;
+  file.CreateWith(entry, file_name);
 }
 
 void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
@@ -30,6 +28,28 @@ void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
   const int64_t end = file.opened_size() / kEntrySizeBytes * kEntrySizeBytes;
   StoreAt(file, end, EncodeEntry(entry));
   dos::OrFail(file.Close(), "close", file_name);
+}
+
+void CompleteWorkFile::CreateWith(const BirthdayEntry& entry, std::string_view file_name) {
+  name_ = file_name;
+  dos::OrFail(file_.CreateNew(file_name), "create", file_name);
+  StoreAt(file_, 0, EncodeEntry(entry));
+  end_ = kEntrySizeBytes;
+  dos::OrFail(file_.Close(), "close", file_name);
+}
+
+void CompleteWorkFile::Append(const BirthdayEntry& entry) {
+  int64_t end = -1;
+  dos::OrFail(file_.Reopen(&end), "open", name_);
+  // The end the last entry left: the file made above, still in its place. What else could
+  // answer that end is a regular file of that size, which an open that looks takes too, or a
+  // device node that answers just that end, which only a privileged user can make. A FIFO
+  // answers no end; a directory or a symlink does not open.
+  if (end != end_) dos::OrFail(file_.CheckRegular(&end), "open", name_);
+  const int64_t at = end / kEntrySizeBytes * kEntrySizeBytes;
+  StoreAt(file_, at, EncodeEntry(entry));
+  end_ = at + kEntrySizeBytes;
+  dos::OrFail(file_.Close(), "close", name_);
 }
 
 WorkFileWriter::~WorkFileWriter() { console::RemoveBeforeFailure(this); }

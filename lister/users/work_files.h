@@ -5,6 +5,7 @@
 #define LISTER_USERS_WORK_FILES_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +27,25 @@ inline constexpr char kDailyWorkFile[] = "kalvoday.bd";
 // disk once it is appended. The first entry creates the file (an existing one is replaced)...
 void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name);
 // ...and every later one goes after the last whole record of the existing file: a partial
-// record left at the end is written over. A missing file fails with 2.
+// record left at the end is written over. A missing file fails with 2, anything but a regular
+// file with 5.
 void AppendEntry(const BirthdayEntry& entry, std::string_view file_name);
+
+// The same for a whole scan, one entry after another, at the cost of one open, seek, write and
+// close an entry: the file is reopened where it was made, and where it ends is all that is
+// asked of it. Only when that is not where the last entry ended (the file was cut, grown or
+// replaced; a FIFO cannot seek; a device answers 0 or its own size) is it looked at as
+// AppendEntry looks at it, so that the same files are refused.
+class CompleteWorkFile {
+ public:
+  void CreateWith(const BirthdayEntry& entry, std::string_view file_name);
+  void Append(const BirthdayEntry& entry);  // after CreateWith
+
+ private:
+  dos::File file_;
+  std::string name_;
+  int64_t end_ = -1;  // where the last entry ended
+};
 
 // A work file that stays open while it is filled. The entries go out through a buffer of
 // whole entries, at least 64 KiB, and all of them by Close. A failure that ends the run

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "console/fatal.h"
@@ -220,6 +223,82 @@ TEST_F(WorkFileNameTest, EachWorkFileIsMadeAfreshAndNeverThroughWhatStandsUnderI
         EXPECT_FALSE(std::filesystem::exists(outside_ + "/nothing"));
       }
     }
+  }
+}
+
+// Between two appends of one scan the complete work file is reopened without being looked at
+// unless it no longer ends where the last entry ended. Whatever took its place meanwhile is
+// met as an open that looks meets it: anything but a regular file is refused with 5 and left
+// as it is, a regular file is written after its last whole record.
+TEST_F(WorkFileNameTest, WhatTakesTheCompleteWorkFilesPlaceIsMetAsByAnOpenThatLooks) {
+  const std::string path = work_ + "/" + kCompleteWorkFile;
+  const std::string two = Bytes(kFirst) + Bytes(kSecond);  // what the scan left so far
+  enum class Then { kRefused, kWrittenAt };
+  struct Case {
+    const char* what;
+    bool replaces;              // the scan's file is removed first
+    std::function<bool()> put;  // false: the host does not allow it here
+    Then then;
+    size_t at = 0;  // where the third entry goes
+  };
+  const Case cases[] = {
+      {"a FIFO", true, [&] { return mkfifo(path.c_str(), 0644) == 0; }, Then::kRefused},
+      {"a directory", true, [&] { return std::filesystem::create_directory(path); },
+       Then::kRefused},
+      {"a symlink to a file of the same size", true,
+       [&] {
+         testutil::WriteFileBytes(target_, two);
+         std::filesystem::create_symlink(target_, path);
+         return true;
+       },
+       Then::kRefused},
+      {"a device that answers a seek with 0", true,
+       [&] { return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, Then::kRefused},
+      {"another file of the same size", true,
+       [&] {
+         testutil::WriteFileBytes(path, two);
+         return true;
+       },
+       Then::kWrittenAt, 2 * kEntrySizeBytes},
+      {"the file cut to a partial record", false,
+       [&] {
+         std::filesystem::resize_file(path, kEntrySizeBytes + 100);
+         return true;
+       },
+       Then::kWrittenAt, kEntrySizeBytes},
+      {"the file grown by a whole record", false,
+       [&] {
+         testutil::WriteFileBytes(path, two + Bytes(kFirst));
+         return true;
+       },
+       Then::kWrittenAt, 3 * kEntrySizeBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(Stand::kNothing, kCompleteWorkFile);
+    CompleteWorkFile file;
+    file.CreateWith(kFirst, kCompleteWorkFile);
+    file.Append(kSecond);
+    if (c.replaces) std::filesystem::remove(path);
+    if (!c.put()) {
+      std::printf("skipped: %s cannot be made here\n", c.what);
+      continue;
+    }
+    const std::string before = std::filesystem::is_regular_file(StatusOf(kCompleteWorkFile))
+                                   ? testutil::ReadFileBytes(path)
+                                   : "";
+    const std::string target_before = testutil::ReadFileBytes(target_);
+    try {
+      file.Append(kThird);
+      EXPECT_EQ(c.then, Then::kWrittenAt);
+      EXPECT_EQ(testutil::ReadFileBytes(path), before.substr(0, c.at) + Bytes(kThird));
+    } catch (const Failure& failure) {
+      EXPECT_EQ(c.then, Then::kRefused);
+      EXPECT_EQ(failure.error, 5);
+      EXPECT_EQ(failure.location, std::string("open ") + kCompleteWorkFile);
+      EXPECT_FALSE(std::filesystem::is_regular_file(StatusOf(kCompleteWorkFile)));
+    }
+    EXPECT_EQ(testutil::ReadFileBytes(target_), target_before);
   }
 }
 

@@ -751,3 +751,18 @@ TEST(DamagedBoardAsRoot, FullDiskWhilePostingLeavesTheJamAreaAsItWas) {
 }
 
 }  // namespace
+
+// The reader's options stand before the directory: an option alone is a wrong command, never
+// read as a directory of that name.
+TEST(MessageBaseReader, AnOptionWhereTheDirectoryBelongsIsAWrongCommand) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"--check"}, {"--jam"}, {"--jam", "--check"}, {"--check", "--check"}, {"--check", "-x"}};
+  for (const std::vector<std::string>& arguments : commands) {
+    std::vector<std::string> argv = {Tool("msgread")};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    auto run = testutil::RunProgramSplit(argv, ".");
+    EXPECT_EQ(run.exit_status, 2) << arguments.back();
+    EXPECT_EQ(run.output, "") << arguments.back();
+    EXPECT_TRUE(run.error_output.starts_with("usage: msgread")) << run.error_output;
+  }
+}
