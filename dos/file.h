@@ -19,6 +19,7 @@ enum class OpenMode { kRead, kReadWrite };
 // purpose.
 enum class Links { kFollow, kDoNotFollow };
 
+class FileLock;
 class FileReplacement;
 
 class File {
@@ -34,6 +35,20 @@ class File {
   // a socket) fails with 5, as DOS answers a device or directory where a file is wanted; the
   // open never waits for another program.
   [[nodiscard]] int Open(std::string_view dos_name, OpenMode mode, Links links = Links::kFollow);
+  // Opens as Open does (following links) a file that is to be held open for a while, and notes
+  // where and which file opened: the host path and the file's identity, for IsStillNamed.
+  [[nodiscard]] int OpenToHold(std::string_view dos_name, OpenMode mode);
+  // The same for a file that is only watched, never read or written: it is opened without the
+  // right to read it, so that only IsStillNamed, Close and opened_size are of use.
+  [[nodiscard]] int OpenToWatch(std::string_view dos_name);
+  // Whether the host path the file opened at (OpenToHold, OpenToWatch) still leads to this very
+  // file (the same device and inode), told by one look at that path and never by a directory
+  // listing; `*size` is then the file's size. False when that path now leads to another file or
+  // to none, when it cannot be looked at, or when the file was not opened to be held: another
+  // program may have removed the file, or renamed a new one over it.
+  [[nodiscard]] bool IsStillNamed(int64_t* size) const;
+  // Makes what was written durable: the data and the size reach the disk before it returns.
+  [[nodiscard]] int Sync();
   // Creates the file for reading and writing, empty; an existing file (in any letter case) is
   // replaced, through a symlink when the name is one. Something of that name that is no regular
   // file fails with 5.
@@ -78,7 +93,9 @@ class File {
 
  private:
   friend class FileReplacement;  // makes its file under a host name of its own
+  friend class FileLock;         // locks a file held open on its descriptor
   [[nodiscard]] int Adopt(int fd);
+  [[nodiscard]] int OpenHeld(std::string_view dos_name, OpenMode mode, int host_flags);
   [[nodiscard]] int Store(const void* buffer, size_t size, int64_t position, size_t* done);
 
   int fd_ = -1;
@@ -88,6 +105,11 @@ class File {
   std::string host_path_;
   OpenMode mode_ = OpenMode::kRead;
   Links links_ = Links::kFollow;
+  // Which file OpenToHold or OpenToWatch opened at host_path_, while it is open; `held_`
+  // false otherwise.
+  bool held_ = false;
+  uint64_t held_device_ = 0;
+  uint64_t held_inode_ = 0;
 };
 
 // Deletes a file; a symlink is deleted itself, not what it points to.

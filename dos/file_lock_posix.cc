@@ -12,6 +12,7 @@
 #include "console/fatal.h"
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
+#include "dos/file.h"
 #include "dos/file_lock.h"
 #include "dos/host_open_posix.h"
 
@@ -62,12 +63,19 @@ int SetRangeLock(int fd, short type, int64_t offset, int64_t length) {
 
 FileLock::~FileLock() { Release(); }
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      owns_fd_(other.owns_fd_),
+      offset_(other.offset_),
+      length_(other.length_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
     Release();
     fd_ = std::exchange(other.fd_, -1);
+    owns_fd_ = other.owns_fd_;
+    offset_ = other.offset_;
+    length_ = other.length_;
   }
   return *this;
 }
@@ -88,6 +96,30 @@ int FileLock::TryLock(std::string_view dos_name, int64_t offset, int64_t length,
     return HeldByAnother(host_error) ? 0 : DosErrorFromHost(host_error);
   }
   fd_ = fd;
+  owns_fd_ = true;
+  *taken = true;
+  return 0;
+}
+
+int FileLock::TryLock(File& file, int64_t offset, int64_t length, bool* taken) {
+  *taken = false;
+  Release();
+  const int fd = file.fd_;
+  if (fd < 0) return console::kErrorFileNotOpen;
+  if (SetRangeLock(fd, F_WRLCK, offset, length) != 0) {
+    const int host_error = errno;
+    return HeldByAnother(host_error) ? 0 : DosErrorFromHost(host_error);
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int host_error = errno;
+    // The range is given back by hand: the descriptor stays open.
+    static_cast<void>(SetRangeLock(fd, F_UNLCK, offset, length));
+    return HeldByAnother(host_error) ? 0 : DosErrorFromHost(host_error);
+  }
+  fd_ = fd;
+  owns_fd_ = false;
+  offset_ = offset;
+  length_ = length;
   *taken = true;
   return 0;
 }
@@ -98,8 +130,14 @@ bool FileLock::IsOn(std::string_view dos_name) const {
 
 void FileLock::Release() {
   if (fd_ < 0) return;
-  // Closing the descriptor ends both locks.
-  ::close(std::exchange(fd_, -1));
+  const int fd = std::exchange(fd_, -1);
+  if (owns_fd_) {
+    // Closing the descriptor ends both locks.
+    ::close(fd);
+    return;
+  }
+  static_cast<void>(::flock(fd, LOCK_UN));
+  static_cast<void>(SetRangeLock(fd, F_UNLCK, offset_, length_));
 }
 
 int SyncFile(std::string_view dos_name) {

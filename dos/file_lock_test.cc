@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dos/file.h"
 #include "testutil/lock_holder.h"
 #include "testutil/temp_dir.h"
 
@@ -85,6 +86,54 @@ TEST_F(FileLockTest, IsOnTellsWhetherTheNameStillLeadsToTheLockedFile) {
   EXPECT_TRUE(lock.IsOn("msginfo.bbs"));
   std::filesystem::remove(dir_.Join("MSGINFO.BBS"));
   EXPECT_FALSE(lock.IsOn("msginfo.bbs"));
+}
+
+// A file held open between uses: the lock goes on its own descriptor and Release leaves it
+// open; whether its name still leads to it is told from where it opened, with its size.
+TEST_F(FileLockTest, AHeldFileIsLockedOnItsDescriptorAndToldFromWhereItOpened) {
+  File held;
+  int64_t size = -1;
+  ASSERT_EQ(held.Open("msginfo.bbs", OpenMode::kReadWrite), 0);
+  EXPECT_FALSE(held.IsStillNamed(&size)) << "not opened to be held";
+  ASSERT_EQ(held.OpenToHold("msginfo.bbs", OpenMode::kReadWrite), 0);
+  EXPECT_TRUE(held.IsStillNamed(&size));
+  EXPECT_EQ(size, 406);
+
+  FileLock lock, other;
+  bool taken = false;
+  ASSERT_EQ(lock.TryLock(held, 406, 2, &taken), 0);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(other.TryLock("msginfo.bbs", 407, 1, &taken), 0);
+  EXPECT_FALSE(taken) << "the range is held";
+  lock.Release();
+  EXPECT_TRUE(held.is_open());
+  EXPECT_EQ(other.TryLock("msginfo.bbs", 406, 2, &taken), 0);
+  EXPECT_TRUE(taken) << "both locks given back";
+  EXPECT_EQ(lock.TryLock(held, 406, 2, &taken), 0);
+  EXPECT_FALSE(taken);
+  other.Release();
+
+  testutil::WriteFileBytes(dir_.Join("MSGINFO.NEW"), std::string(10, '\1'));
+  std::filesystem::rename(dir_.Join("MSGINFO.NEW"), dir_.Join("MSGINFO.BBS"));
+  EXPECT_FALSE(held.IsStillNamed(&size)) << "renamed over";
+  ASSERT_EQ(held.OpenToHold("MSGINFO.BBS", OpenMode::kReadWrite), 0);
+  EXPECT_TRUE(held.IsStillNamed(&size));
+  EXPECT_EQ(size, 10);
+  std::filesystem::remove(dir_.Join("MSGINFO.BBS"));
+  EXPECT_FALSE(held.IsStillNamed(&size)) << "removed";
+  EXPECT_EQ(held.Sync(), 0);
+  ASSERT_EQ(held.Close(), 0);
+  EXPECT_FALSE(held.IsStillNamed(&size));
+
+  // A file only watched needs no right to read it.
+  testutil::WriteFileBytes(dir_.Join("AREA.JLR"), "lastread");
+  std::filesystem::permissions(dir_.Join("AREA.JLR"), std::filesystem::perms::none);
+  File watched;
+  ASSERT_EQ(watched.OpenToWatch("area.jlr"), 0);
+  EXPECT_TRUE(watched.IsStillNamed(&size));
+  EXPECT_EQ(size, 8);
+  std::filesystem::remove(dir_.Join("AREA.JLR"));
+  EXPECT_FALSE(watched.IsStillNamed(&size));
 }
 
 TEST_F(FileLockTest, FailuresCarryDosNumbersAndTouchMakesTheFile) {

@@ -43,7 +43,10 @@ File::File(File&& other) noexcept
       dos_name_(std::move(other.dos_name_)),
       host_path_(std::move(other.host_path_)),
       mode_(other.mode_),
-      links_(other.links_) {}
+      links_(other.links_),
+      held_(std::exchange(other.held_, false)),
+      held_device_(other.held_device_),
+      held_inode_(other.held_inode_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -54,6 +57,9 @@ File& File::operator=(File&& other) noexcept {
     host_path_ = std::move(other.host_path_);
     mode_ = other.mode_;
     links_ = other.links_;
+    held_ = std::exchange(other.held_, false);
+    held_device_ = other.held_device_;
+    held_inode_ = other.held_inode_;
   }
   return *this;
 }
@@ -155,6 +161,7 @@ int File::Adopt(int fd) {
 
 int File::Close() {
   if (fd_ < 0) return console::kErrorFileNotOpen;
+  held_ = false;
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) return LastHostError();
   return 0;

@@ -29,30 +29,27 @@ std::string WithLastNameInCapitals(std::string host_path) {
 
 bool NotThere(int host_error) { return host_error == ENOENT || host_error == ENOTDIR; }
 
-struct Identity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const Identity&) const = default;
-};
+}  // namespace
 
-// The identity of the open file (`path` empty) or of the file at `path`. Hosts without statx
-// answer through stat.
-bool IdentityOf(int fd, const std::string& path, Identity* out) {
+// Hosts without statx answer through stat.
+bool IdentityOfHostFile(int fd, const std::string& path, HostFileIdentity* identity,
+                        int64_t* size) {
   struct statx info;
   const int flags = path.empty() ? AT_EMPTY_PATH : 0;
-  if (::statx(path.empty() ? fd : AT_FDCWD, path.c_str(), flags, STATX_INO, &info) == 0 &&
-      (info.stx_mask & STATX_INO) != 0) {
-    *out = {uint64_t{info.stx_dev_major} << 32 | info.stx_dev_minor, info.stx_ino};
+  const unsigned wanted = size == nullptr ? STATX_INO : STATX_INO | STATX_SIZE;
+  if (::statx(path.empty() ? fd : AT_FDCWD, path.c_str(), flags, wanted, &info) == 0 &&
+      (info.stx_mask & wanted) == wanted) {
+    *identity = {uint64_t{info.stx_dev_major} << 32 | info.stx_dev_minor, info.stx_ino};
+    if (size != nullptr) *size = static_cast<int64_t>(info.stx_size);
     return true;
   }
   if (errno != ENOSYS && errno != EINVAL) return false;
   struct stat fallback;
   if ((path.empty() ? ::fstat(fd, &fallback) : ::stat(path.c_str(), &fallback)) != 0) return false;
-  *out = {static_cast<uint64_t>(fallback.st_dev), static_cast<uint64_t>(fallback.st_ino)};
+  *identity = {static_cast<uint64_t>(fallback.st_dev), static_cast<uint64_t>(fallback.st_ino)};
+  if (size != nullptr) *size = static_cast<int64_t>(fallback.st_size);
   return true;
 }
-
-}  // namespace
 
 int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
                          std::string* opened_path) {
@@ -101,27 +98,27 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
 }
 
 bool IsFileNamed(int fd, std::string_view dos_name) {
-  Identity open_file;
-  if (!IdentityOf(fd, "", &open_file)) return false;
-  Identity named;
+  HostFileIdentity open_file;
+  if (!IdentityOfHostFile(fd, "", &open_file)) return false;
+  HostFileIdentity named;
   // The same candidates, in the same order, as an open of the name.
   const std::optional<std::string> literal = LiteralHostPath(dos_name, RealHost());
   if (literal) {
     if (!literal->empty() && literal->front() == '/') {
       if (const std::optional<std::string> remembered = RememberedHostPath(*literal)) {
-        if (IdentityOf(-1, *remembered, &named)) return named == open_file;
+        if (IdentityOfHostFile(-1, *remembered, &named)) return named == open_file;
         ForgetHostPath(*literal);
       }
     }
-    if (IdentityOf(-1, *literal, &named)) return named == open_file;
+    if (IdentityOfHostFile(-1, *literal, &named)) return named == open_file;
     const std::string capitals = WithLastNameInCapitals(*literal);
-    if (capitals != *literal && IdentityOf(-1, capitals, &named)) {
+    if (capitals != *literal && IdentityOfHostFile(-1, capitals, &named)) {
       RememberHostPath(*literal, capitals);
       return named == open_file;
     }
   }
   const MappedPath mapped = MapDosPath(dos_name, RealHost());
-  if (mapped.dos_error != 0 || !IdentityOf(-1, mapped.host_path, &named)) return false;
+  if (mapped.dos_error != 0 || !IdentityOfHostFile(-1, mapped.host_path, &named)) return false;
   if (literal) RememberHostPath(*literal, mapped.host_path);
   return named == open_file;
 }

@@ -22,6 +22,19 @@ int OpenExistingHostFile(std::string_view dos_name, int host_flags, int* fd,
 // files' identities are asked for; false when either cannot be looked at.
 bool IsFileNamed(int fd, std::string_view dos_name);
 
+// Which file a host file is: its device and inode.
+struct HostFileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const HostFileIdentity&) const = default;
+};
+
+// The identity of the open file `fd` (`path` empty) or of the file at the host path `path`, and
+// with `size` given its size, in one look that asks for nothing else; false when it cannot be
+// looked at.
+bool IdentityOfHostFile(int fd, const std::string& path, HostFileIdentity* identity,
+                        int64_t* size = nullptr);
+
 struct HostFileFacts {
   bool regular = false;  // a regular file
   int64_t size = 0;

@@ -32,12 +32,40 @@ void WriteSeconds(int64_t milliseconds) {
   console::Write(seconds == 1 ? " second" : " seconds");
 }
 
-// One try: the lock taken and on the file the name leads to. A lock on a replaced file is
-// given back and taken again at once, on the file that replaced it. Returns the DOS error of
-// opening the lock file, 0 otherwise.
-int TryTake(const BaseLockPlace& place, dos::FileLock& lock, bool* taken) {
+bool HeldOpen(HeldFiles held) { return !held.empty() && held.front()->file.is_open(); }
+
+// Whether every held file is still the one its name leads to; their sizes are updated.
+bool StillNamed(HeldFiles held) {
+  for (BaseFile* one : held) {
+    if (!one->file.IsStillNamed(&one->size)) return false;
+  }
+  return true;
+}
+
+// The held files of a base another program replaced or removed: closed, whatever the host
+// says, for they are written no more.
+void GiveUp(HeldFiles held) {
+  for (BaseFile* one : held) {
+    if (one->file.is_open()) static_cast<void>(one->file.Close());
+  }
+}
+
+// One try: the lock taken and on the file the name leads to, and the held files the files
+// their names lead to. A lock on a replaced file is given back and taken again at once, on the
+// file that replaced it. Returns the DOS error of opening the lock file, 0 otherwise.
+int TryTake(const BaseLockPlace& place, dos::FileLock& lock, HeldFiles held, bool* taken) {
   *taken = false;
   for (int retake = 0; retake < kRetakesPerTry; ++retake) {
+    if (HeldOpen(held)) {
+      if (int error = lock.TryLock(held.front()->file, place.offset, place.length, taken);
+          error != 0 || !*taken) {
+        return error;
+      }
+      if (StillNamed(held)) return 0;
+      lock.Release();
+      *taken = false;
+    }
+    GiveUp(held);
     if (int error = lock.TryLock(place.lock_file, place.offset, place.length, taken); error != 0) {
       return error;
     }
@@ -52,7 +80,8 @@ int TryTake(const BaseLockPlace& place, dos::FileLock& lock, bool* taken) {
 // While another program holds the lock: says so, asks the holder to let go by touching the
 // request file (which goes again when this wait made it) and tries again every tenth of a
 // second until the lock is had or the wait has run out.
-int Wait(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock, bool* taken) {
+int Wait(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock, HeldFiles held,
+         bool* taken) {
   console::SetForeground(kNoticeColor);
   console::Write(">> Message Base is in use by another program: waiting up to ");
   WriteSeconds(wait_milliseconds);
@@ -70,7 +99,7 @@ int Wait(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& l
   const int64_t start = dos::SteadyMilliseconds();
   while (error == 0 && !*taken && dos::SteadyMilliseconds() - start < wait_milliseconds) {
     dos::PauseMilliseconds(kLockRetryMilliseconds);
-    error = TryTake(place, lock, taken);
+    error = TryTake(place, lock, held, taken);
   }
   if (requested && !request_was_there) static_cast<void>(dos::EraseFile(place.unlock_request));
   return error;
@@ -95,11 +124,34 @@ BaseLockPlace HudsonLockPlace(const std::string& message_dir) {
           message_dir + kHudsonUnlockRequest};
 }
 
+void OpenBaseFile(BaseFile& file, std::string_view dos_name, std::string_view display_name,
+                  HoldFor hold) {
+  const int error = hold == HoldFor::kPosting
+                        ? file.file.OpenToHold(dos_name, dos::OpenMode::kReadWrite)
+                        : file.file.OpenToWatch(dos_name);
+  if (error != 0) {
+    ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
+    dos::OrFail(error, "open", dos_name);
+  }
+  file.size = file.file.opened_size();
+}
+
+void CloseBaseFiles(HeldFiles files) {
+  for (BaseFile* one : files) {
+    if (one->file.is_open()) dos::OrFail(one->file.Close(), "close", one->file.name());
+  }
+}
+
 int TakeBaseLock(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock,
                  bool* taken) {
-  if (int error = TryTake(place, lock, taken); error != 0 || *taken) return error;
+  return TakeBaseLock(place, wait_milliseconds, lock, {}, taken);
+}
+
+int TakeBaseLock(const BaseLockPlace& place, int64_t wait_milliseconds, dos::FileLock& lock,
+                 HeldFiles held, bool* taken) {
+  if (int error = TryTake(place, lock, held, taken); error != 0 || *taken) return error;
   if (wait_milliseconds > 0) {
-    if (int error = Wait(place, wait_milliseconds, lock, taken); error != 0 || *taken) {
+    if (int error = Wait(place, wait_milliseconds, lock, held, taken); error != 0 || *taken) {
       return error;
     }
   }
@@ -119,9 +171,9 @@ void ShowGreetingName(std::string_view text, std::string_view display_name) {
 }
 
 bool LockForGreeting(const BaseLockPlace& place, int64_t wait_milliseconds,
-                     std::string_view display_name, dos::FileLock& lock) {
+                     std::string_view display_name, dos::FileLock& lock, HeldFiles held) {
   bool taken = false;
-  if (int error = TakeBaseLock(place, wait_milliseconds, lock, &taken); error != 0) {
+  if (int error = TakeBaseLock(place, wait_milliseconds, lock, held, &taken); error != 0) {
     ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
     dos::OrFail(error, "open", place.lock_file);
   }

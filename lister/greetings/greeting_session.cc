@@ -55,14 +55,8 @@ void GreetingSession::Greet(std::string_view display_name) {
   if (!on_) return;
   if (!base_written_) {
     base_written_ = true;
-    if (jam_) {
-      // Named when the run ends: the area's files may be made by its first posting.
-      flush_on_failure_.emplace(
-          [base = jam_target_.base_path] { FlushFilesOnTheWayOut(JamBaseFileNames(base)); });
-    } else {
-      flush_on_failure_.emplace(
-          [files = HudsonBaseFileNames(settings_.message_dir)] { FlushFilesOnTheWayOut(files); });
-    }
+    // The files the postings hold when the run ends, whichever they are by then.
+    flush_on_failure_.emplace([this] { FlushFilesOnTheWayOut(HeldFiles()); });
   }
   PostResult result =
       jam_ ? PostJamGreeting(jam_target_, jam_text_, known_jam_headers_, display_name)
@@ -76,8 +70,16 @@ void GreetingSession::Flush() {
   if (!base_written_) return;
   flush_on_failure_.reset();
   base_written_ = false;
-  FlushFiles(jam_ ? JamBaseFileNames(jam_target_.base_path)
-                  : HudsonBaseFileNames(settings_.message_dir));
+  FlushFiles(HeldFiles());
+  if (jam_) {
+    CloseJamBase(known_jam_headers_);
+  } else {
+    CloseHudsonBase(known_headers_);
+  }
+}
+
+std::vector<dos::File*> GreetingSession::HeldFiles() {
+  return jam_ ? known_jam_headers_.files.InFlushOrder() : known_headers_.files.InFlushOrder();
 }
 
 void GreetingSession::Finish() {

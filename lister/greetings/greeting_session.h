@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/fatal.h"
+#include "dos/file.h"
 #include "lister/greetings/hudson_post.h"
 #include "lister/greetings/jam_post.h"
 #include "lister/settings/problem.h"
@@ -34,6 +35,8 @@ struct GreetingSettings {
 class GreetingSession {
  public:
   explicit GreetingSession(GreetingSettings settings);
+  GreetingSession(const GreetingSession&) = delete;
+  GreetingSession& operator=(const GreetingSession&) = delete;
 
   // When greetings are on: looks the greeting area up (with the board's system directory set)
   // or checks the greeting board, then prepares the greeting text. Either failing is reported
@@ -42,9 +45,10 @@ class GreetingSession {
   // Posts a greeting to `display_name` while greetings are on, unless the board holds one to
   // that name dated today; a refused posting switches them off for the rest of the run.
   void Greet(std::string_view display_name);
-  // Flushes the message base to the disk when this run posted to it since the last flush. The
-  // run calls it when the scan's last posting is done; until then a runtime error that ends the
-  // run flushes the base on the way out.
+  // Flushes the message base to the disk when this run posted to it since the last flush, and
+  // closes the base's files the postings held open. The run calls it when the scan's last
+  // posting is done; until then a runtime error that ends the run flushes the base on the way
+  // out. A session that greets must stay where it is until then: that step refers to it.
   void Flush();
   // Flush(), then erases the greeting work file when this run made it.
   void Finish();
@@ -55,11 +59,13 @@ class GreetingSession {
 
  private:
   void SwitchOff(Problem problem);
+  // The base's files the postings hold, in the order they are flushed in.
+  std::vector<dos::File*> HeldFiles();
 
   GreetingSettings settings_;
   bool on_ = false;
   bool work_file_made_ = false;
-  bool base_written_ = false;  // a posting got as far as the base's files
+  bool base_written_ = false;  // a posting was tried since the last flush
   std::optional<console::AtRunFailure> flush_on_failure_;  // while base_written_
   PostingTarget target_;
   KnownHeaders known_headers_;

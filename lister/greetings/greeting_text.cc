@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/fatal.h"
 #include "console/screens.h"
 #include "dos/dos_error.h"
 #include "dos/file.h"
@@ -123,6 +124,21 @@ GreetingText PrepareGreetingText(const std::string& greeting_file) {
   }
   made.block_count = static_cast<uint16_t>(writer.blocks_written);
   return made;
+}
+
+int ReadGreetingRecords(std::string* records) {
+  dos::File work;
+  if (const int error =
+          work.Open(kGreetingWorkFile, dos::OpenMode::kRead, dos::Links::kDoNotFollow);
+      error != 0) {
+    return error;
+  }
+  records->assign(static_cast<size_t>(work.opened_size()), '\0');
+  size_t done = 0;
+  dos::OrFail(work.ReadAt(0, records->data(), records->size(), &done), "read", kGreetingWorkFile);
+  if (done < records->size()) dos::OrFail(console::kErrorReadPastEnd, "read", kGreetingWorkFile);
+  dos::OrFail(work.Close(), "close", kGreetingWorkFile);
+  return 0;
 }
 
 }  // namespace lister

@@ -25,6 +25,12 @@ struct GreetingText {
 // the work file was made. Every other file failure ends the run under the failure rule.
 [[nodiscard]] GreetingText PrepareGreetingText(const std::string& greeting_file);
 
+// The records of "greetemp.bbs", read whole into `records`: the postings read them once per
+// run, since the file is written once before the scan and nothing changes it while the run
+// goes on. Returns the DOS error of opening it (a symlink under its name is not followed);
+// reading or closing it that fails ends the run under the failure rule.
+[[nodiscard]] int ReadGreetingRecords(std::string* records);
+
 }  // namespace lister
 
 #endif  // LISTER_GREETINGS_GREETING_TEXT_H_

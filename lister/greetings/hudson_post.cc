@@ -45,42 +45,31 @@ using HeaderBytes = std::array<uint8_t, formats::kHeaderBytes>;
 using InfoBytes = std::array<uint8_t, formats::kInfoBytes>;
 
 // The base's files, all open before anything is written, so that a missing one stops the run
-// while the base is still untouched. Every write goes straight to the file.
-struct OpenBase {
-  dos::File text, header, index, to_index, info, work;
-};
+// while the base is still untouched; the information record's last, as the lock is on it. Every
+// write goes straight to the file.
+using OpenBase = HudsonBaseFiles;
 
-// Opens the six files, once the board's lock is had, so that they are the files under the lock.
-// A file that cannot be opened ends the run under the failure rule, after the greeting's line,
-// so that the screen names the user whose greeting stopped the run.
-void OpenAll(OpenBase& base, const std::string& dir, std::string_view display_name) {
+// Opens the base's files once the board's lock is had, so that they are the files under the
+// lock, and at the run's first posting reads the greeting's records. A file that cannot be
+// opened ends the run under the failure rule, after the greeting's line, so that the screen
+// names the user whose greeting stopped the run.
+void OpenAll(KnownHeaders& known, const std::string& dir, std::string_view display_name) {
+  OpenBase& base = known.files;
   const struct {
-    dos::File* file;
-    std::string name;
-    dos::OpenMode mode;
+    BaseFile* file;
+    const char* name;
   } files[] = {
-      {&base.text, dir + kTextFile, dos::OpenMode::kReadWrite},
-      {&base.header, dir + kHeaderFile, dos::OpenMode::kReadWrite},
-      {&base.index, dir + kIndexFile, dos::OpenMode::kReadWrite},
-      {&base.to_index, dir + kToIndexFile, dos::OpenMode::kReadWrite},
-      {&base.info, dir + kInfoFile, dos::OpenMode::kReadWrite},
-      {&base.work, kGreetingWorkFile, dos::OpenMode::kRead},
+      {&base.text, kTextFile},        {&base.header, kHeaderFile}, {&base.index, kIndexFile},
+      {&base.to_index, kToIndexFile}, {&base.info, kInfoFile},
   };
-  for (const auto& one : files) {
-    const dos::Links links =
-        one.file == &base.work ? dos::Links::kDoNotFollow : dos::Links::kFollow;
-    if (const int error = one.file->Open(one.name, one.mode, links); error != 0) {
-      ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
-      dos::OrFail(error, "open", one.name);
-    }
+  for (const auto& one : files) OpenBaseFile(*one.file, dir + one.name, display_name);
+  if (known.text) return;
+  std::string records;
+  if (const int error = ReadGreetingRecords(&records); error != 0) {
+    ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
+    dos::OrFail(error, "open", kGreetingWorkFile);
   }
-}
-
-void CloseAll(OpenBase& base) {
-  for (dos::File* file :
-       {&base.work, &base.text, &base.header, &base.index, &base.to_index, &base.info}) {
-    dos::OrFail(file->Close(), "close", file->name());
-  }
+  known.text = std::move(records);
 }
 
 int64_t SizeOf(dos::File& file) {
@@ -106,19 +95,31 @@ void CutAt(dos::File& file, int64_t size) {
   dos::OrFail(file.Truncate(), "truncate", file.name());
 }
 
-formats::InfoRecord ReadInfo(OpenBase& base) {
-  InfoBytes bytes{};
-  ReadExactly(base.info, 0, bytes.data(), bytes.size());
-  return formats::DecodeInfo(bytes.data());
+// The information record's bytes as they stand.
+std::string ReadInfoBytes(OpenBase& base) {
+  std::string bytes(formats::kInfoBytes, '\0');
+  ReadExactly(base.info.file, 0, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+  return bytes;
+}
+
+formats::InfoRecord DecodeInfo(const std::string& bytes) {
+  return formats::DecodeInfo(reinterpret_cast<const uint8_t*>(bytes.data()));
+}
+
+// A file longer than one information record is cut to it.
+void CutInfoToOneRecord(OpenBase& base) {
+  if (base.info.size <= formats::kInfoBytes) return;
+  CutAt(base.info.file, formats::kInfoBytes);
+  base.info.size = formats::kInfoBytes;
 }
 
 // The information record is always written whole at its start: one write that a stop does not
-// tear. A file longer than one record is cut to it.
+// tear.
 void WriteInfo(OpenBase& base, const formats::InfoRecord& info) {
   InfoBytes bytes{};
   formats::EncodeInfo(info, bytes.data());
-  WriteExactly(base.info, 0, bytes.data(), bytes.size());
-  if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
+  WriteExactly(base.info.file, 0, bytes.data(), bytes.size());
+  CutInfoToOneRecord(base);
 }
 
 // Records `first` to `first + count - 1` of a file of `record_bytes` records, decoded.
@@ -161,21 +162,22 @@ std::vector<formats::MessageHeader> TrailingHeaders(dos::File& file, int64_t cou
   return headers;
 }
 
+// The sizes are the ones the lock's look found.
 BaseTail ReadTail(OpenBase& base, const formats::InfoRecord& info) {
   BaseTail tail;
-  tail.text_bytes = SizeOf(base.text);
-  tail.header_bytes = SizeOf(base.header);
-  tail.index_bytes = SizeOf(base.index);
-  tail.to_index_bytes = SizeOf(base.to_index);
+  tail.text_bytes = base.text.size;
+  tail.header_bytes = base.header.size;
+  tail.index_bytes = base.index.size;
+  tail.to_index_bytes = base.to_index.size;
   tail.info = info;
-  tail.headers = TrailingHeaders(base.header, tail.header_bytes / formats::kHeaderBytes, info);
+  tail.headers = TrailingHeaders(base.header.file, tail.header_bytes / formats::kHeaderBytes, info);
   if (const int64_t count = tail.index_bytes / formats::kIndexBytes; count > 0) {
-    tail.last_index = ReadRecords<formats::IndexRecord>(base.index, count - 1, 1,
+    tail.last_index = ReadRecords<formats::IndexRecord>(base.index.file, count - 1, 1,
                                                         formats::kIndexBytes, formats::DecodeIndex)
                           .back();
   }
   if (const int64_t count = tail.to_index_bytes / formats::kToIndexBytes; count > 0) {
-    tail.last_to_name = ReadRecords<std::string>(base.to_index, count - 1, 1,
+    tail.last_to_name = ReadRecords<std::string>(base.to_index.file, count - 1, 1,
                                                  formats::kToIndexBytes, formats::DecodeToIndex)
                             .back();
   }
@@ -190,12 +192,12 @@ BaseRecords ReadRecordsWhole(OpenBase& base, const BaseTail& tail) {
   records.index_bytes = tail.index_bytes;
   records.to_index_bytes = tail.to_index_bytes;
   records.info = tail.info;
-  records.headers = ReadHeaders(base.header, 0, tail.header_bytes / formats::kHeaderBytes);
+  records.headers = ReadHeaders(base.header.file, 0, tail.header_bytes / formats::kHeaderBytes);
   records.indexes =
-      ReadRecords<formats::IndexRecord>(base.index, 0, tail.index_bytes / formats::kIndexBytes,
+      ReadRecords<formats::IndexRecord>(base.index.file, 0, tail.index_bytes / formats::kIndexBytes,
                                         formats::kIndexBytes, formats::DecodeIndex);
   records.to_names =
-      ReadRecords<std::string>(base.to_index, 0, tail.to_index_bytes / formats::kToIndexBytes,
+      ReadRecords<std::string>(base.to_index.file, 0, tail.to_index_bytes / formats::kToIndexBytes,
                                formats::kToIndexBytes, formats::DecodeToIndex);
   return records;
 }
@@ -221,27 +223,48 @@ void AppendRecords(dos::File& file, int64_t at, const std::vector<Record>& recor
   WriteExactly(file, at, bytes.data(), bytes.size());
 }
 
+// What the posting has read of the base under the lock: the information record (its bytes and
+// what they say) and, while nothing was mended, the last header.
+struct BaseLook {
+  std::string info_bytes;
+  formats::InfoRecord info;
+  std::optional<formats::MessageHeader> last_header;
+};
+
 // Mends the base in the order the plan gives, so that a stop during the repair leaves a state
-// the next repair recognises; the stop signals wait for its last write. Returns the information
-// record as it now stands.
-formats::InfoRecord RepairTail(OpenBase& base, formats::InfoRecord info) {
-  const BaseTail tail = ReadTail(base, info);
-  if (TailAgrees(tail)) return info;
+// the next repair recognises; the stop signals wait for its last write. Returns what the
+// posting needs of the base as it now stands.
+BaseLook RepairTail(OpenBase& base) {
+  BaseLook look;
+  look.info_bytes = ReadInfoBytes(base);
+  look.info = DecodeInfo(look.info_bytes);
+  const BaseTail tail = ReadTail(base, look.info);
+  if (!tail.headers.empty()) look.last_header = tail.headers.back();
+  if (TailAgrees(tail)) return look;
   const TailRepair repair = PlanTailRepair(ReadRecordsWhole(base, tail));
-  if (repair.empty()) return info;
-  const dos::StopSignalHold hold;
-  if (repair.info && repair.info_first) WriteInfo(base, *repair.info);
-  if (repair.to_index_bytes < tail.to_index_bytes) CutAt(base.to_index, repair.to_index_bytes);
-  if (repair.index_bytes < tail.index_bytes) CutAt(base.index, repair.index_bytes);
-  if (repair.header_bytes < tail.header_bytes) CutAt(base.header, repair.header_bytes);
-  AppendRecords(base.index, repair.index_bytes, repair.indexes_added, formats::kIndexBytes,
-                formats::EncodeIndex);
-  AppendRecords(base.to_index, repair.to_index_bytes, repair.to_names_added, formats::kToIndexBytes,
-                [](const std::string& name, uint8_t* at) { formats::EncodeToIndex(name, at); });
-  if (repair.info && !repair.info_first) WriteInfo(base, *repair.info);
-  if (repair.info) info = *repair.info;
+  if (repair.empty()) return look;
+  {
+    const dos::StopSignalHold hold;
+    if (repair.info && repair.info_first) WriteInfo(base, *repair.info);
+    if (repair.to_index_bytes < tail.to_index_bytes) {
+      CutAt(base.to_index.file, repair.to_index_bytes);
+    }
+    if (repair.index_bytes < tail.index_bytes) CutAt(base.index.file, repair.index_bytes);
+    if (repair.header_bytes < tail.header_bytes) CutAt(base.header.file, repair.header_bytes);
+    AppendRecords(base.index.file, repair.index_bytes, repair.indexes_added, formats::kIndexBytes,
+                  formats::EncodeIndex);
+    AppendRecords(base.to_index.file, repair.to_index_bytes, repair.to_names_added,
+                  formats::kToIndexBytes,
+                  [](const std::string& name, uint8_t* at) { formats::EncodeToIndex(name, at); });
+    if (repair.info && !repair.info_first) WriteInfo(base, *repair.info);
+  }
   ShowRepaired(repair.done);
-  return info;
+  // A repair is rare: the base is looked at again as it now stands.
+  for (BaseFile* file : base.Held()) file->size = SizeOf(file->file);
+  look.info_bytes = ReadInfoBytes(base);
+  look.info = DecodeInfo(look.info_bytes);
+  look.last_header.reset();
+  return look;
 }
 
 std::string TwoDigitText(int value) {
@@ -277,21 +300,37 @@ KnownGreeting GreetingOf(const formats::MessageHeader& header) {
   return {header.date, header.to, header.from, header.board};
 }
 
+void ForgetHeaders(KnownHeaders& known) {
+  known.count = 0;
+  known.last_number = 0;
+  known.greetings.clear();
+}
+
+// The header at `position` of the file.
+formats::MessageHeader ReadHeader(dos::File& file, int64_t position) {
+  HeaderBytes bytes{};
+  ReadExactly(file, position * formats::kHeaderBytes, bytes.data(), bytes.size());
+  return formats::DecodeHeader(bytes.data());
+}
+
 // Reads the headers added since `known` was brought up to date; a base that is shorter than
 // known, or whose header at the known end changed, was written anew and is read from the start.
-void CatchUp(OpenBase& base, KnownHeaders& known) {
-  const int64_t count = SizeOf(base.header) / formats::kHeaderBytes;
-  if (known.count > count) known = KnownHeaders{};
+// `last_header` is the file's last header when the posting has read it already.
+void CatchUp(OpenBase& base, KnownHeaders& known,
+             const std::optional<formats::MessageHeader>& last_header) {
+  const int64_t count = base.header.size / formats::kHeaderBytes;
+  if (known.count > count) ForgetHeaders(known);
   if (known.count > 0) {
-    HeaderBytes last{};
-    ReadExactly(base.header, (known.count - 1) * formats::kHeaderBytes, last.data(), last.size());
-    if (formats::DecodeHeader(last.data()).number != known.last_number) known = KnownHeaders{};
+    const formats::MessageHeader at_known_end = known.count == count && last_header
+                                                    ? *last_header
+                                                    : ReadHeader(base.header.file, known.count - 1);
+    if (at_known_end.number != known.last_number) ForgetHeaders(known);
   }
   std::vector<uint8_t> block;
   while (known.count < count) {
     const int64_t take = std::min(kHeadersPerRead, count - known.count);
     block.resize(static_cast<size_t>(take * formats::kHeaderBytes));
-    ReadExactly(base.header, known.count * formats::kHeaderBytes, block.data(), block.size());
+    ReadExactly(base.header.file, known.count * formats::kHeaderBytes, block.data(), block.size());
     for (size_t at = 0; at < block.size(); at += formats::kHeaderBytes) {
       const formats::MessageHeader header = formats::DecodeHeader(block.data() + at);
       if (IsGreeting(header)) known.greetings.insert(GreetingOf(header));
@@ -311,19 +350,19 @@ struct Placement {
 
 // `known` has just caught up with the header file, so its count and last number are the
 // file's own.
-Placement PlaceMessage(OpenBase& base, const formats::InfoRecord& info, const KnownHeaders& known,
-                       uint16_t block_count) {
+Placement PlaceMessage(const OpenBase& base, const formats::InfoRecord& info,
+                       const KnownHeaders& known, uint16_t block_count) {
   Placement place;
   // After the last header's number; in a fresh base, after the information record's.
   place.number = int64_t{known.count > 0 ? known.last_number : info.high} + 1;
   // The text goes after the whole records the text file holds, so that the header always
   // points at its own text, also when an earlier failure left text without a header. Each
   // record goes after the whole records of its file, as a partial one is overwritten.
-  place.start_block = SizeOf(base.text) / formats::kTextRecordBytes;
+  place.start_block = base.text.size / formats::kTextRecordBytes;
   place.block_count = block_count;
   place.header_at = known.count * formats::kHeaderBytes;
-  place.index_at = SizeOf(base.index) / formats::kIndexBytes * formats::kIndexBytes;
-  place.to_index_at = SizeOf(base.to_index) / formats::kToIndexBytes * formats::kToIndexBytes;
+  place.index_at = base.index.size / formats::kIndexBytes * formats::kIndexBytes;
+  place.to_index_at = base.to_index.size / formats::kToIndexBytes * formats::kToIndexBytes;
   return place;
 }
 
@@ -360,22 +399,6 @@ void ReportBoardOutOfRange(int board) {
   console::LineEnd();
 }
 
-// Copies the greeting records to the text file from `start_block` on, one record per write.
-void CopyText(OpenBase& base, PostingGuard& guard, int64_t start_block) {
-  std::array<uint8_t, formats::kTextRecordBytes> chunk{};
-  int64_t position = start_block * formats::kTextRecordBytes;
-  int64_t read_at = 0;
-  for (;;) {
-    size_t got = 0;
-    guard.OrFail(base.work.ReadAt(read_at, chunk.data(), chunk.size(), &got), "read",
-                 kGreetingWorkFile);
-    if (got == 0) break;
-    guard.Write(base.text, position, chunk.data(), got);
-    read_at += static_cast<int64_t>(got);
-    position += static_cast<int64_t>(got);
-  }
-}
-
 formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& target,
                                    const PostStamp& stamp, std::string_view display_name) {
   formats::MessageHeader header;
@@ -392,15 +415,15 @@ formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& 
   return header;
 }
 
-// The records of the message in the order that lets a stop anywhere be mended: text, header,
-// index, to-index, all in the files before the information record counts the message. The
-// writes are one step: a stop signal waits for the last of them, and a write the disk refuses
-// puts the base back as it was before the posting.
+// The records of the message in the order that lets a stop anywhere be mended: text (the
+// greeting's records in one write), header, index, to-index, all in the files before the
+// information record counts the message. The writes are one step: a stop signal waits for the
+// last of them, and a write the disk refuses puts the base back as it was before the posting.
 void WriteMessage(OpenBase& base, const Placement& place, const formats::MessageHeader& header,
-                  formats::InfoRecord info) {
+                  BaseLook look, const std::string& text) {
   PostingGuard guard;
   const struct {
-    dos::File* file;
+    BaseFile* file;
     int64_t write_from;
   } appended[] = {
       {&base.text, place.start_block * formats::kTextRecordBytes},
@@ -409,27 +432,32 @@ void WriteMessage(OpenBase& base, const Placement& place, const formats::Message
       {&base.to_index, place.to_index_at},
   };
   for (const auto& one : appended) {
-    dos::OrFail(guard.Appends(*one.file, one.write_from), "read", one.file->name());
+    dos::OrFail(guard.Appends(one.file->file, one.write_from, one.file->size), "read",
+                one.file->file.name());
   }
-  dos::OrFail(guard.Rewrites(base.info, 0, formats::kInfoBytes), "read", base.info.name());
+  guard.Rewrites(base.info.file, 0, std::move(look.info_bytes));
 
-  CopyText(base, guard, place.start_block);
+  if (!text.empty()) {
+    guard.Write(base.text.file, place.start_block * formats::kTextRecordBytes, text.data(),
+                text.size());
+  }
   HeaderBytes header_bytes{};
   formats::EncodeHeader(header, header_bytes.data());
-  guard.Write(base.header, place.header_at, header_bytes.data(), header_bytes.size());
+  guard.Write(base.header.file, place.header_at, header_bytes.data(), header_bytes.size());
   std::array<uint8_t, formats::kIndexBytes> index{};
   formats::EncodeIndex({header.number, header.board}, index.data());
-  guard.Write(base.index, place.index_at, index.data(), index.size());
+  guard.Write(base.index.file, place.index_at, index.data(), index.size());
   std::array<uint8_t, formats::kToIndexBytes> to_index{};
   formats::EncodeToIndex(header.to, to_index.data());
-  guard.Write(base.to_index, place.to_index_at, to_index.data(), to_index.size());
+  guard.Write(base.to_index.file, place.to_index_at, to_index.data(), to_index.size());
+  formats::InfoRecord info = look.info;
   info.high = header.number;
   ++info.BoardCount(header.board);
   ++info.total;
   InfoBytes info_bytes{};
   formats::EncodeInfo(info, info_bytes.data());
-  guard.Write(base.info, 0, info_bytes.data(), info_bytes.size());
-  if (SizeOf(base.info) > formats::kInfoBytes) CutAt(base.info, formats::kInfoBytes);
+  guard.Write(base.info.file, 0, info_bytes.data(), info_bytes.size());
+  CutInfoToOneRecord(base);
 }
 
 }  // namespace
@@ -445,48 +473,50 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   // The lock comes first and the files after it, so that the files read and written are the
   // ones under the lock, also when another program replaced them while this run waited.
   const BaseLockPlace lock_place = HudsonLockPlace(target.message_dir);
+  OpenBase& base = known.files;
+  const std::array<BaseFile*, 5> held = base.Held();
+  const bool was_held = base.info.file.is_open();
   dos::FileLock lock;
-  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock)) {
+  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock, held)) {
     return {PostOutcome::kRefused, Problem{kBaseStayedLocked, lock_place.lock_file}};
   }
-  OpenBase base;
-  OpenAll(base, target.message_dir, display_name);
+  if (!base.info.file.is_open()) {
+    // Held files given up lead to a base another program put in place of the one they were:
+    // its headers are read from the start.
+    if (was_held) ForgetHeaders(known);
+    OpenAll(known, target.message_dir, display_name);
+  }
 
-  formats::InfoRecord info = RepairTail(base, ReadInfo(base));
-  CatchUp(base, known);
+  const BaseLook look = RepairTail(base);
+  CatchUp(base, known, look.last_header);
 
   const PostStamp stamp = StampNow();
   const KnownGreeting wanted{stamp.date, CutToName(display_name), CutToName(target.sysop_name),
                              target.board};
   if (known.greetings.contains(wanted)) {
     ShowGreetingName(">> Already greeted today: ", display_name);
-    CloseAll(base);
+    lock.Release();
     return {PostOutcome::kAlreadyGreeted, std::nullopt};
   }
   ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
 
-  const Placement place = PlaceMessage(base, info, known, target.block_count);
-  if (std::string_view reason = LimitReason(place, info, target.board); !reason.empty()) {
-    CloseAll(base);
+  const Placement place = PlaceMessage(base, look.info, known, target.block_count);
+  if (std::string_view reason = LimitReason(place, look.info, target.board); !reason.empty()) {
+    lock.Release();
+    CloseHudsonBase(known);
     ReportRefusal(reason);
     return {PostOutcome::kRefused,
             Problem{"no greeting was posted: " + std::string(reason), target.message_dir}};
   }
   const formats::MessageHeader header = BuildHeader(place, target, stamp, display_name);
-  WriteMessage(base, place, header, info);
-  CloseAll(base);
+  WriteMessage(base, place, header, look, *known.text);
+  lock.Release();
   ++known.count;
   known.last_number = header.number;
   known.greetings.insert(GreetingOf(header));
   return {};
 }
 
-std::vector<std::string> HudsonBaseFileNames(const std::string& message_dir) {
-  std::vector<std::string> names;
-  for (const char* file : {kTextFile, kHeaderFile, kIndexFile, kToIndexFile, kInfoFile}) {
-    names.push_back(message_dir + file);
-  }
-  return names;
-}
+void CloseHudsonBase(KnownHeaders& known) { CloseBaseFiles(known.files.Held()); }
 
 }  // namespace lister

@@ -3,6 +3,7 @@
 #ifndef LISTER_GREETINGS_HUDSON_POST_H_
 #define LISTER_GREETINGS_HUDSON_POST_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/file.h"
+#include "lister/greetings/board_lock.h"
 #include "lister/settings/problem.h"
 #include "lister/settings/settings.h"
 
@@ -33,12 +36,33 @@ struct KnownGreeting {
   auto operator<=>(const KnownGreeting&) const = default;
 };
 
-// What the postings of one run know of the base's headers, so that the header file is read
-// once per run: the headers read so far, and the greetings among them.
+// The base's five files as the postings of a run hold them (board_lock.h), from the posting that
+// opened them under the lock to the end of the run's scan.
+struct HudsonBaseFiles {
+  BaseFile info, text, header, index, to_index;
+
+  // The lock's file first.
+  std::array<BaseFile*, 5> Held() { return {&info, &text, &header, &index, &to_index}; }
+  // In the order a posting writes them, text first and the information record last: the order
+  // they are flushed in (FlushFiles). The greetings flush them once, after the run's last
+  // posting: a flush per posting would cost more than the rest of the run, and the repair
+  // covers what a power loss leaves of the postings.
+  std::vector<dos::File*> InFlushOrder() {
+    return {&text.file, &header.file, &index.file, &to_index.file, &info.file};
+  }
+};
+
+// What the postings of one run keep between them, so that the header file is read once per run
+// and the base's files are opened once: the headers read so far and the greetings among them,
+// the files held open, and the greeting's text records.
 struct KnownHeaders {
   int64_t count = 0;
   uint16_t last_number = 0;  // of the last header read, to notice a base written anew
   std::set<KnownGreeting> greetings;
+  HudsonBaseFiles files;
+  // The records of "greetemp.bbs", read at the run's first posting: the greeting text step
+  // writes that file once, before the scan, and nothing changes it while the run goes on.
+  std::optional<std::string> text;
 };
 
 enum class PostOutcome {
@@ -62,22 +86,24 @@ struct PostResult {
 // The board's lock is taken first (a write lock on bytes 406 and 407 of MSGINFO.BBS and an
 // exclusive flock on it, checked to be on the file the name leads to now), waiting up to the
 // target's limit while another program holds it; not had, nothing is posted and the posting is
-// refused. Only then are the base's files opened. Under the lock the base is mended when
-// stopped postings or a power loss left its tail torn ("!! Message Base: repaired ..."), and
-// the headers added since `known` was last brought up to date are read. The message then
-// reaches the files in this order, each as whole records: its text, header, index record,
-// to-index record, and last the information record, every write straight to the file; the stop
-// signals wait until the last of them. A number above 65534, text past record 65535 or a count
+// refused. Only then are the base's files opened, at the run's first posting; they stay open in
+// `known` for the run's later postings, whose lock checks that each is still the file its name
+// leads to (or opens them again when another program replaced one), and are closed by
+// CloseHudsonBase. The lock is given back at the end of each posting. Under the lock each file's
+// size is asked once, the base is mended when stopped postings or a power loss left its tail
+// torn ("!! Message Base: repaired ..."), and the headers added since `known` was last brought
+// up to date are read. The message then reaches the files in this order, each as whole
+// records: its text (the greeting's records in one write), header, index record, to-index
+// record, and last the information record, every write straight to the file; the stop signals
+// wait until the last of them. A number above 65534, text past record 65535 or a count
 // already at 65535 is refused with a report. A write the disk refuses puts the base back as it
 // was before this posting, then ends the run under the failure rule, as any other file failure.
 [[nodiscard]] PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
                                       std::string_view display_name);
 
-// The five files of the base in `message_dir` in the order a posting writes them, text first
-// and the information record last: the order they are flushed in (FlushFiles). The greetings
-// flush them once, after the run's last posting: a flush per posting would cost more than the
-// rest of the run, and the repair covers what a power loss leaves of the postings.
-std::vector<std::string> HudsonBaseFileNames(const std::string& message_dir);
+// Closes the base's files the postings hold in `known`; a file that cannot be closed ends the
+// run under the failure rule.
+void CloseHudsonBase(KnownHeaders& known);
 
 }  // namespace lister
 

@@ -760,3 +760,155 @@ TEST_F(PostingStopTest, WhatAPowerLossLeavesIsMendedBeforeThePosting) {
 
 }  // namespace
 }  // namespace lister
+
+namespace lister {
+namespace {
+
+// The postings of a run hold the base's files between them; what other programs do to the base
+// while the run holds nothing but those files must show at the next posting as at a first one.
+class HeldBaseTest : public PostingStopTest {
+ protected:
+  std::string BaseFile(const std::string& name) { return dir_.Join("base/" + name); }
+  // As a packer replaces a base: each file written anew beside the old one and renamed over
+  // it, the information record last.
+  void RenameOver(const std::map<std::string, std::string>& files) {
+    for (const char* name : kBaseFiles) {
+      testutil::WriteFileBytes(BaseFile(std::string(name) + ".new"), files.at(name));
+      std::filesystem::rename(BaseFile(std::string(name) + ".new"), BaseFile(name));
+    }
+  }
+  // Whether another program could take the board's lock now, by either byte or by flock.
+  bool LockIsFree() {
+    const int fd = open(BaseFile("msginfo.bbs").c_str(), O_RDWR);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 406;
+    range.l_len = 2;
+    const bool free =
+        fd >= 0 && fcntl(fd, F_OFD_SETLK, &range) == 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) close(fd);
+    return free;
+  }
+};
+
+// The lock is given back after each posting; a packer that renames a new base over the old one
+// then sends the next greeting into the new base, and the files the run held are written no
+// more.
+TEST_F(HeldBaseTest, ABaseRenamedOverTheOldBetweenTwoGreetingsGetsTheLaterOne) {
+  PrepareGreeting(1);
+  MakeBase({{1, 0, 1, 7, "Packed Reader"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
+  const auto new_base = Snapshot();
+  for (const char* name : kBaseFiles) std::filesystem::remove(BaseFile(name));
+  MakeOldBase();
+
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  EXPECT_TRUE(LockIsFree());
+  for (const char* name : kBaseFiles) {
+    std::filesystem::create_hard_link(BaseFile(name), BaseFile(std::string(name) + ".old"));
+  }
+  const auto old_base = Snapshot();
+  RenameOver(new_base);
+
+  EXPECT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+  EXPECT_TRUE(LockIsFree());
+  for (const char* name : kBaseFiles) {
+    EXPECT_EQ(testutil::ReadFileBytes(BaseFile(std::string(name) + ".old")), old_base.at(name))
+        << name;
+  }
+  EXPECT_EQ(Check(), std::nullopt);
+  const std::string headers = Read("msghdr.bbs");
+  ASSERT_EQ(headers.size(), 2u * 187);
+  EXPECT_EQ(headers.substr(0, 187), new_base.at("msghdr.bbs"));
+  EXPECT_EQ(GetU16(headers, 187), 2) << "numbered after the new base's last message";
+  EXPECT_EQ(GetU16(headers, 187 + 8), 1) << "its text after the new base's";
+  // The greeting to Ann was in the old base only.
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(GreetingsTo("Ann"), 1);
+}
+
+// A new base renamed over the old one is read from its start, also where its header at the
+// place the run had read to carries the number the run last read there.
+TEST_F(HeldBaseTest, ABaseRenamedOverTheOldIsReadFromItsStart) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);  // the third header, number 121
+  std::map<std::string, std::string> packed = Snapshot();
+  packed["msgtxt.bbs"] = TextRecords(4);
+  packed["msghdr.bbs"] = ExpectedHeader(100, 0, 1, 7, "06:00", "03-09-94", "Bob", "Sam Sysop") +
+                         HeaderRecord({101, 1, 1, 7, "Old Reader"}) +
+                         HeaderRecord({121, 2, 1, 7, "Ann"}) + HeaderRecord({122, 3, 1, 7, "Cid"});
+  packed["msgidx.bbs"] = std::string("\x64\x00\x07\x65\x00\x07\x79\x00\x07\x7a\x00\x07", 12);
+  packed["msgtoidx.bbs"].clear();
+  for (const char* to : {"Bob", "Old Reader", "Ann", "Cid"}) {
+    std::string record(36, '\0');
+    PutCounted(record, 0, to);
+    packed["msgtoidx.bbs"] += record;
+  }
+  packed["msginfo.bbs"] = InfoRecord({100, 122, 4, {{7, 4}}});
+  RenameOver(packed);
+
+  EXPECT_EQ(Post("Bob").outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(Check(), std::nullopt);
+}
+
+// A base file removed between two greetings: the next greeting ends the run as at a first
+// posting whose file is missing, naming the file, and writes nothing.
+TEST_F(HeldBaseTest, ABaseFileRemovedBetweenTwoGreetingsEndsTheRunNamingIt) {
+  PrepareGreeting(1);
+  for (const char* removed : kBaseFiles) {
+    SCOPED_TRACE(removed);
+    known_ = KnownHeaders{};
+    MakeOldBase();
+    ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+    std::filesystem::remove(BaseFile(removed));
+    std::map<std::string, std::string> before;
+    for (const char* name : kBaseFiles) {
+      if (std::string(name) != removed) before[name] = Read(name);
+    }
+    console::StartTestConsole();
+
+    auto stop = testutil::CatchRunFailure([&] { static_cast<void>(Post("Bob")); });
+
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->error_number, 2);
+    EXPECT_EQ(stop->location, std::string("open BASE\\") + removed);
+    EXPECT_EQ(console::ScreenRowTrimmed(1), ">> Writing Birthday Greeting to: [ Bob ]");
+    for (const auto& [name, bytes] : before) EXPECT_EQ(Read(name), bytes) << name;
+    EXPECT_FALSE(std::filesystem::exists(BaseFile(removed)));
+  }
+}
+
+// Another writer's message between two greetings of the run, written as a board writes one
+// under the lock: the next greeting is numbered after it, its text follows the other's, and a
+// greeting among them counts for the one-greeting check.
+TEST_F(HeldBaseTest, AnotherWritersMessageBetweenTwoGreetingsIsSeen) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);  // 121, text record 3
+
+  const auto append = [this](const std::string& name, const std::string& bytes) {
+    Write(name, Read(name) + bytes);
+  };
+  append("msgtxt.bbs", TextRecords(4));
+  append("msghdr.bbs", ExpectedHeader(122, 4, 4, 7, "07:00", "03-09-94", "Carol", "Sam Sysop"));
+  append("msgidx.bbs", std::string("\x7a\x00\x07", 3));
+  std::string to(36, '\0');
+  PutCounted(to, 0, "Carol");
+  append("msgtoidx.bbs", to);
+  Write("msginfo.bbs", InfoRecord({119, 122, 4, {{7, 3}, {3, 1}}}));
+
+  EXPECT_EQ(Post("Carol").outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(Post("Dan").outcome, PostOutcome::kPosted);
+  EXPECT_FALSE(ScreenShows("repaired"));
+  EXPECT_EQ(Check(), std::nullopt);
+  const std::string headers = Read("msghdr.bbs");
+  ASSERT_EQ(headers.size(), 5u * 187);
+  EXPECT_EQ(headers.substr(4 * 187),
+            ExpectedHeader(123, 8, 1, 7, "07:03", "03-09-94", "Dan", "Sam Sysop"));
+  EXPECT_EQ(Read("msginfo.bbs"), InfoRecord({119, 123, 5, {{7, 4}, {3, 1}}}));
+}
+
+}  // namespace
+}  // namespace lister

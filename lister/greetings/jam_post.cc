@@ -65,9 +65,7 @@ struct BaseNames {
         last_read(base + formats::kJamLastReadExtension) {}
 };
 
-struct OpenBase {
-  dos::File header, text, index;
-};
+using OpenBase = JamAreaFiles;
 
 uint64_t SizeOf(dos::File& file) {
   int64_t size = 0;
@@ -123,6 +121,13 @@ bool IsGreeting(const formats::JamMessageHeader& header) {
 // Reads the headers written since `known` was brought up to date, as far as they are whole. A
 // base that is shorter than known, made anew, or whose last known header changed is read from
 // the start.
+void ForgetHeaders(KnownJamHeaders& known) {
+  known.end = 0;
+  known.date_created = 0;
+  known.headers.clear();
+  known.greetings.clear();
+}
+
 void CatchUp(dos::File& file, const formats::JamFixedHeader& fixed, uint64_t size,
              KnownJamHeaders& known) {
   bool anew = known.end > size || known.date_created != fixed.date_created;
@@ -133,7 +138,7 @@ void CatchUp(dos::File& file, const formats::JamFixedHeader& fixed, uint64_t siz
     anew = !header || header->message_number != last.number;
   }
   if (anew || known.end == 0) {
-    known = KnownJamHeaders{};
+    ForgetHeaders(known);
     known.end = formats::kJamFixedHeaderBytes;
     known.date_created = fixed.date_created;
   }
@@ -188,28 +193,35 @@ void WriteExactly(dos::File& file, uint64_t position, std::string_view bytes) {
 
 // Mends the tail in the order a posting writes, so that a stop during the repair leaves a
 // state the next repair recognises; `known` and `fixed` follow what was done.
+// The sizes are the ones the lock's look found, and follow what was done.
 void RepairTail(OpenBase& base, formats::JamFixedHeader& fixed, KnownJamHeaders& known) {
   JamTail tail;
   tail.fixed = fixed;
-  tail.header_bytes = SizeOf(base.header);
+  tail.header_bytes = static_cast<uint64_t>(base.header.size);
   tail.whole_end = known.end;
-  tail.text_bytes = SizeOf(base.text);
-  tail.index_bytes = SizeOf(base.index);
+  tail.text_bytes = static_cast<uint64_t>(base.text.size);
+  tail.index_bytes = static_cast<uint64_t>(base.index.size);
   tail.headers = known.headers;
-  tail.index = ReadIndex(base.index, tail.index_bytes);
+  tail.index = ReadIndex(base.index.file, tail.index_bytes);
   const JamRepair repair = PlanJamRepair(tail);
   if (repair.empty()) return;
-  const dos::StopSignalHold hold;
-  if (repair.index_bytes < tail.index_bytes) CutAt(base.index, repair.index_bytes);
-  if (repair.header_bytes < tail.header_bytes) CutAt(base.header, repair.header_bytes);
-  uint64_t index_end = repair.index_bytes;
-  for (const formats::JamIndexRecord& record : repair.index_added) {
-    WriteExactly(base.index, index_end, EncodedIndex(record));
-    index_end += formats::kJamIndexBytes;
+  {
+    const dos::StopSignalHold hold;
+    if (repair.index_bytes < tail.index_bytes) CutAt(base.index.file, repair.index_bytes);
+    if (repair.header_bytes < tail.header_bytes) CutAt(base.header.file, repair.header_bytes);
+    uint64_t index_end = repair.index_bytes;
+    for (const formats::JamIndexRecord& record : repair.index_added) {
+      WriteExactly(base.index.file, index_end, EncodedIndex(record));
+      index_end += formats::kJamIndexBytes;
+    }
+    if (repair.fixed) {
+      fixed = *repair.fixed;
+      WriteExactly(base.header.file, kCountersOffset, EncodedCounters(fixed));
+    }
   }
-  if (repair.fixed) {
-    fixed = *repair.fixed;
-    WriteExactly(base.header, kCountersOffset, EncodedCounters(fixed));
+  // A repair is rare: the sizes are asked again.
+  for (BaseFile* file : {&base.header, &base.text, &base.index}) {
+    file->size = static_cast<int64_t>(SizeOf(file->file));
   }
   known.headers.resize(repair.headers_kept);
   known.end = std::min(known.end, repair.header_bytes);
@@ -252,29 +264,29 @@ struct SizesBefore {
 
 // The message in the order that lets a stop anywhere be mended: text, header, index record, and
 // last the counters that count it. A refused write puts every file back as it was.
+// The counters' bytes as they stand are the ones of `fixed`, read under the lock.
 void WriteMessage(OpenBase& base, const formats::JamMessageHeader& header,
                   const JamGreetingText& greeting, formats::JamFixedHeader fixed,
                   const SizesBefore& before) {
   PostingGuard guard;
   const auto header_at = static_cast<int64_t>(before.header);
-  dos::OrFail(guard.Appends(base.text, static_cast<int64_t>(before.text)), "read",
-              base.text.name());
-  dos::OrFail(guard.Appends(base.header, header_at), "read", base.header.name());
-  dos::OrFail(guard.Appends(base.index, static_cast<int64_t>(before.index)), "read",
-              base.index.name());
-  dos::OrFail(guard.Rewrites(base.header, kCountersOffset, kCountersBytes), "read",
-              base.header.name());
-  guard.Write(base.text, static_cast<int64_t>(before.text), greeting.text.data(),
-              greeting.text.size());
+  const auto text_at = static_cast<int64_t>(before.text);
+  const auto index_at = static_cast<int64_t>(before.index);
+  dos::OrFail(guard.Appends(base.text.file, text_at, text_at), "read", base.text.file.name());
+  dos::OrFail(guard.Appends(base.header.file, header_at, header_at), "read",
+              base.header.file.name());
+  dos::OrFail(guard.Appends(base.index.file, index_at, index_at), "read", base.index.file.name());
+  guard.Rewrites(base.header.file, kCountersOffset, EncodedCounters(fixed));
+  guard.Write(base.text.file, text_at, greeting.text.data(), greeting.text.size());
   const std::string header_bytes = formats::EncodeJamHeader(header);
-  guard.Write(base.header, header_at, header_bytes.data(), header_bytes.size());
+  guard.Write(base.header.file, header_at, header_bytes.data(), header_bytes.size());
   const uint32_t receiver_crc = formats::JamCrc(header.Subfield(formats::kSubfieldReceiverName));
   const std::string index = EncodedIndex({receiver_crc, static_cast<uint32_t>(before.header)});
-  guard.Write(base.index, static_cast<int64_t>(before.index), index.data(), index.size());
+  guard.Write(base.index.file, index_at, index.data(), index.size());
   ++fixed.active_msgs;
   ++fixed.mod_counter;
   const std::string counters = EncodedCounters(fixed);
-  guard.Write(base.header, kCountersOffset, counters.data(), counters.size());
+  guard.Write(base.header.file, kCountersOffset, counters.data(), counters.size());
 }
 
 // Why the message does not fit the base's 32-bit fields, or empty.
@@ -290,20 +302,17 @@ std::string LimitReason(uint64_t number, const SizesBefore& before, uint64_t hea
 }
 
 void OpenFiles(OpenBase& base, const BaseNames& names, std::string_view display_name) {
-  const std::pair<dos::File*, const std::string*> files[] = {
-      {&base.header, &names.header}, {&base.text, &names.text}, {&base.index, &names.index}};
-  for (const auto& [file, name] : files) {
-    if (const int error = file->Open(*name, dos::OpenMode::kReadWrite); error != 0) {
-      ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
-      dos::OrFail(error, "open", *name);
-    }
-  }
+  OpenBaseFile(base.header, names.header, display_name);
+  OpenBaseFile(base.text, names.text, display_name);
+  OpenBaseFile(base.index, names.index, display_name);
+  OpenBaseFile(base.last_read, names.last_read, display_name, HoldFor::kWatching);
 }
 
-void CloseAll(OpenBase& base) {
-  for (dos::File* file : {&base.header, &base.text, &base.index}) {
-    dos::OrFail(file->Close(), "close", file->name());
-  }
+// The refusal of an area some of whose files are missing; `missing` is not empty.
+PostResult RefuseMissing(const std::vector<std::string>& missing) {
+  const std::string reason = "the area's file " + missing.front() + " is missing";
+  ReportRefusal(reason);
+  return Refused(reason, missing.front());
 }
 
 }  // namespace
@@ -332,49 +341,64 @@ JamGreetingText JamGreetingFromRecords(std::string_view records) {
 }
 
 JamGreetingText ReadJamGreetingText() {
-  dos::File work;
-  dos::OrFail(work.Open(kGreetingWorkFile, dos::OpenMode::kRead, dos::Links::kDoNotFollow), "open",
-              kGreetingWorkFile);
-  const std::string records = ReadBytes(work, 0, static_cast<uint64_t>(work.opened_size()));
-  dos::OrFail(work.Close(), "close", kGreetingWorkFile);
+  std::string records;
+  dos::OrFail(ReadGreetingRecords(&records), "open", kGreetingWorkFile);
   return JamGreetingFromRecords(records);
 }
 
 PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greeting,
                            KnownJamHeaders& known, std::string_view display_name) {
   const BaseNames names(target.base_path);
-  bool all_missing = false;
-  const std::vector<std::string> missing = MissingFiles(names, &all_missing);
-  if (all_missing) {
-    CreateEmptyBase(names);
-  } else if (!missing.empty()) {
-    const std::string reason = "the area's file " + missing.front() + " is missing";
-    ReportRefusal(reason);
-    return Refused(reason, missing.front());
+  OpenBase& base = known.files;
+  const std::array<BaseFile*, 4> held = base.Held();
+  const bool was_held = base.header.file.is_open();
+  if (!was_held) {
+    bool all_missing = false;
+    const std::vector<std::string> missing = MissingFiles(names, &all_missing);
+    if (all_missing) {
+      CreateEmptyBase(names);
+    } else if (!missing.empty()) {
+      return RefuseMissing(missing);
+    }
   }
 
   // The lock comes first and the files after it, so that the files read and written are the
   // ones under the lock, also when another program replaced them while this run waited.
   const BaseLockPlace lock_place{names.header, kLockOffset, kLockLength, ""};
   dos::FileLock lock;
-  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock)) {
+  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock, held)) {
     return {PostOutcome::kRefused, Problem{kBaseStayedLocked, names.header}};
   }
-  OpenBase base;
-  OpenFiles(base, names, display_name);
-  const uint64_t header_size = SizeOf(base.header);
+  if (!base.header.file.is_open()) {
+    if (was_held) {
+      // The held files were given up: another program put a new area in place of the one they
+      // were, or removed a file. It is looked at again as at a first posting, and its headers
+      // are read from the start.
+      ForgetHeaders(known);
+      bool all_missing = false;
+      if (const std::vector<std::string> missing = MissingFiles(names, &all_missing);
+          !missing.empty()) {
+        lock.Release();
+        return RefuseMissing(missing);
+      }
+    }
+    OpenFiles(base, names, display_name);
+  }
+  const auto header_size = static_cast<uint64_t>(base.header.size);
   std::optional<formats::JamFixedHeader> fixed;
   if (header_size >= formats::kJamFixedHeaderBytes) {
-    fixed = formats::DecodeJamFixedHeader(ReadBytes(base.header, 0, formats::kJamFixedHeaderBytes));
+    fixed = formats::DecodeJamFixedHeader(
+        ReadBytes(base.header.file, 0, formats::kJamFixedHeaderBytes));
   }
   if (!fixed) {
-    CloseAll(base);
+    lock.Release();
+    CloseJamBase(known);
     const std::string reason = names.header + " has no JAM fixed header";
     ReportRefusal(reason);
     return Refused(reason, names.header);
   }
 
-  CatchUp(base.header, *fixed, header_size, known);
+  CatchUp(base.header.file, *fixed, header_size, known);
   RepairTail(base, *fixed, known);
 
   const dos::DateTime now = dos::Now();
@@ -384,12 +408,14 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   if (std::any_of(known.greetings.begin(), known.greetings.end(),
                   [&](const auto& found) { return found.second == wanted; })) {
     ShowGreetingName(">> Already greeted today: ", display_name);
-    CloseAll(base);
+    lock.Release();
     return {PostOutcome::kAlreadyGreeted, std::nullopt};
   }
   ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
 
-  const SizesBefore before{SizeOf(base.header), SizeOf(base.text), SizeOf(base.index)};
+  const SizesBefore before{static_cast<uint64_t>(base.header.size),
+                           static_cast<uint64_t>(base.text.size),
+                           static_cast<uint64_t>(base.index.size)};
   const uint64_t number = uint64_t{fixed->base_msg_num} + before.index / formats::kJamIndexBytes;
   const formats::JamMessageHeader header =
       BuildHeader(target, greeting, display_name, written, static_cast<uint32_t>(number),
@@ -398,12 +424,13 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   if (const std::string reason =
           LimitReason(number, before, header_bytes.size(), greeting.text.size());
       !reason.empty()) {
-    CloseAll(base);
+    lock.Release();
+    CloseJamBase(known);
     ReportRefusal(reason);
     return Refused(reason, target.base_path);
   }
   WriteMessage(base, header, greeting, *fixed, before);
-  CloseAll(base);
+  lock.Release();
 
   known.headers.push_back({before.header, header.message_number,
                            formats::JamCrc(header.Subfield(formats::kSubfieldReceiverName)), false,
@@ -413,16 +440,6 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   return {};
 }
 
-std::vector<std::string> JamBaseFileNames(const std::string& base_path) {
-  const BaseNames names(base_path);
-  std::vector<std::string> there;
-  for (const std::string* name : {&names.text, &names.header, &names.index}) {
-    // A posting refused for a missing file wrote nothing there.
-    if (dos::KindOfFile(*name, dos::Links::kFollow) != dos::FileKind::kMissing) {
-      there.push_back(*name);
-    }
-  }
-  return there;
-}
+void CloseJamBase(KnownJamHeaders& known) { CloseBaseFiles(known.files.Held()); }
 
 }  // namespace lister

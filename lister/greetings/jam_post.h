@@ -3,6 +3,7 @@
 #ifndef LISTER_GREETINGS_JAM_POST_H_
 #define LISTER_GREETINGS_JAM_POST_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -44,13 +45,29 @@ struct KnownJamGreeting {
   auto operator<=>(const KnownJamGreeting&) const = default;
 };
 
-// What the postings of one run know of the base's headers, so that the .JHR is read once per
-// run: the whole headers read so far and the greetings among them.
+// The area's files as the postings of a run hold them (board_lock.h), from the posting that
+// opened them under the lock to the end of the run's scan: the three it writes, and the .JLR,
+// only watched (it is never read or written) so that the lock's look notices it gone as the
+// other three.
+struct JamAreaFiles {
+  BaseFile header, text, index, last_read;
+
+  // The lock's file first.
+  std::array<BaseFile*, 4> Held() { return {&header, &text, &index, &last_read}; }
+  // The files a posting writes, in the order it writes them and they are flushed in
+  // (FlushFiles): text, headers, index.
+  std::vector<dos::File*> InFlushOrder() { return {&text.file, &header.file, &index.file}; }
+};
+
+// What the postings of one run keep between them, so that the .JHR is read once per run and
+// the area's files are opened once: the whole headers read so far and the greetings among
+// them, and the files held open.
 struct KnownJamHeaders {
   uint64_t end = 0;  // where the headers read end; 0 before the first read
   uint32_t date_created = 0;
   std::vector<JamHeaderSummary> headers;
   std::vector<std::pair<uint64_t, KnownJamGreeting>> greetings;  // by header offset
+  JamAreaFiles files;
 };
 
 // Adds one private, local "Happy Birthday Greeting!" message from the sysop to `display_name`,
@@ -58,7 +75,11 @@ struct KnownJamHeaders {
 //
 // An area whose four files are all missing is made first, empty; some of them missing, or a
 // .JHR without its fixed header, is refused with a report and nothing is written. The base's
-// lock is taken before anything is read (TakeJamLock); not had, the posting is refused. Under
+// lock is taken before anything is read; not had, the posting is refused. The area's files are
+// opened under it at the run's first posting and stay open in `known` for its later postings,
+// whose lock checks that each is still the file its name leads to (a file gone or replaced:
+// they are given up, and the files are looked at and opened again as at the first posting);
+// CloseJamBase closes them. The lock is given back at the end of each posting. Under
 // it the tail is mended (PlanJamRepair, "!! Message Base: repaired ..."), the headers added
 // since `known` was last brought up to date are read, and the message reaches the files in
 // this order, each one write at the end of what is whole: the text (.JDT), the header with its
@@ -70,9 +91,9 @@ struct KnownJamHeaders {
 [[nodiscard]] PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greeting,
                                          KnownJamHeaders& known, std::string_view display_name);
 
-// The files of the area at `base_path` that a posting writes, in the order it writes them and
-// they are flushed in (FlushFiles): text, headers, index; those of them that are there.
-std::vector<std::string> JamBaseFileNames(const std::string& base_path);
+// Closes the area's files the postings hold in `known`; a file that cannot be closed ends the
+// run under the failure rule.
+void CloseJamBase(KnownJamHeaders& known);
 
 }  // namespace lister
 

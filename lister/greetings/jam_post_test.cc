@@ -349,3 +349,58 @@ TEST_F(JamPostTest, WaitsForTheLockOnTheFirstByteOfTheHeaderFile) {
 
 }  // namespace
 }  // namespace lister
+
+namespace lister {
+namespace {
+
+// The postings of a run hold the area's files between them: a new area renamed over the old
+// one between two greetings gets the later greeting and the old files are written no more; a
+// file removed refuses the next greeting as at a first posting.
+TEST_F(JamPostTest, AnAreaReplacedOrMissingAFileBetweenTwoGreetingsIsSeenAtTheNext) {
+  const formats::JamBaseFiles packed = testutil::BuildJamBase({{.to = "Packed"}}, 70);
+  WriteBase(testutil::BuildJamBase({{.to = "All"}, {.to = "Old"}}, 40));
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  const formats::JamBaseFiles old = ReadBase();
+  for (const char* extension : {".JHR", ".JDT", ".JDX"}) {
+    std::filesystem::create_hard_link(Host(extension), Host(extension) + ".old");
+  }
+  const std::pair<const char*, const std::string*> files[] = {
+      {".JDT", &packed.text}, {".JDX", &packed.index}, {".JHR", &packed.headers}};
+  for (const auto& [extension, bytes] : files) {
+    testutil::WriteFileBytes(Host(extension) + ".new", *bytes);
+    std::filesystem::rename(Host(extension) + ".new", Host(extension));
+  }
+
+  ASSERT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(testutil::ReadFileBytes(Host(".JHR") + ".old"), old.headers);
+  EXPECT_EQ(testutil::ReadFileBytes(Host(".JDT") + ".old"), old.text);
+  EXPECT_EQ(testutil::ReadFileBytes(Host(".JDX") + ".old"), old.index);
+  EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
+  const auto bob = MessagesTo("Bob");
+  ASSERT_EQ(bob.size(), 1U);
+  EXPECT_EQ(bob[0].message_number, 71U);
+  EXPECT_EQ(bob[0].offset, packed.text.size());
+  EXPECT_TRUE(MessagesTo("Ann").empty());
+
+  for (const char* removed : {".JDT", ".JLR"}) {
+    SCOPED_TRACE(removed);
+    WriteBase(packed);
+    ASSERT_EQ(Post("Cid").outcome, PostOutcome::kPosted);
+    std::filesystem::remove(Host(removed));
+    console::StartTestConsole();
+    const formats::JamBaseFiles before = ReadBase();
+    const PostResult result = Post("Dee");
+    EXPECT_EQ(result.outcome, PostOutcome::kRefused);
+    EXPECT_EQ(
+        console::ScreenRowTrimmed(1),
+        std::string("!! Message Base: the area's file BASE\\AREA") + removed + " is missing!");
+    const formats::JamBaseFiles after = ReadBase();
+    EXPECT_EQ(after.headers, before.headers);
+    EXPECT_EQ(after.text, before.text);
+    EXPECT_EQ(after.index, before.index);
+    known_ = {};
+  }
+}
+
+}  // namespace
+}  // namespace lister

@@ -6,7 +6,6 @@
 #include "console/fatal.h"
 #include "dos/dos_error.h"
 #include "dos/dos_path.h"
-#include "dos/file_lock.h"
 
 namespace lister {
 namespace {
@@ -35,6 +34,10 @@ bool PutBack(const auto& saved) {
 int PostingGuard::Appends(dos::File& file, int64_t write_from) {
   int64_t size = 0;
   if (int error = file.Size(&size); error != 0) return error;
+  return Appends(file, write_from, size);
+}
+
+int PostingGuard::Appends(dos::File& file, int64_t write_from, int64_t size) {
   Saved saved{&file, write_from, {}, size};
   if (write_from < size) {
     if (int error = ReadBack(file, write_from, static_cast<size_t>(size - write_from), saved.bytes);
@@ -51,6 +54,10 @@ int PostingGuard::Rewrites(dos::File& file, int64_t position, size_t size) {
   if (int error = ReadBack(file, position, size, saved.bytes); error != 0) return error;
   saved_.push_back(std::move(saved));
   return 0;
+}
+
+void PostingGuard::Rewrites(dos::File& file, int64_t position, std::string bytes_there) {
+  saved_.push_back({&file, position, std::move(bytes_there), -1});
 }
 
 void PostingGuard::Write(dos::File& file, int64_t position, const void* bytes, size_t size) {
@@ -78,12 +85,16 @@ void PostingGuard::PutBackAndFail(int error, std::string_view operation,
       start + dos::DescribeFailedPath(error, dos_name, dos::RealHost()) + not_put_back);
 }
 
-void FlushFiles(const std::vector<std::string>& dos_names) {
-  for (const std::string& name : dos_names) dos::OrFail(dos::SyncFile(name), "sync", name);
+void FlushFiles(const std::vector<dos::File*>& files) {
+  for (dos::File* file : files) {
+    if (file->is_open()) dos::OrFail(file->Sync(), "sync", file->name());
+  }
 }
 
-void FlushFilesOnTheWayOut(const std::vector<std::string>& dos_names) {
-  for (const std::string& name : dos_names) static_cast<void>(dos::SyncFile(name));
+void FlushFilesOnTheWayOut(const std::vector<dos::File*>& files) {
+  for (dos::File* file : files) {
+    if (file->is_open()) static_cast<void>(file->Sync());
+  }
 }
 
 }  // namespace lister

@@ -28,10 +28,14 @@ class PostingGuard {
   // before the file's end, which the posting overwrites. A refusal writes those bytes back and
   // cuts the file to its size now. Returns the DOS error of reading them (nothing noted then).
   [[nodiscard]] int Appends(dos::File& file, int64_t write_from);
+  // The same for a file whose size `size` the posting has just looked at under the lock.
+  [[nodiscard]] int Appends(dos::File& file, int64_t write_from, int64_t size);
   // The posting rewrites `size` bytes of `file` at `position` in place (a fixed header, an
   // information record): a refusal writes the bytes that stand there now back. Returns the DOS
   // error of reading them.
   [[nodiscard]] int Rewrites(dos::File& file, int64_t position, size_t size);
+  // The same for bytes the posting has just read there under the lock: `bytes_there`.
+  void Rewrites(dos::File& file, int64_t position, std::string bytes_there);
 
   // Writes all of `bytes` at `position`. When the write fails or stores fewer bytes (a full
   // disk: 101), every file named above is put back, the last named first, and the run ends
@@ -56,14 +60,14 @@ class PostingGuard {
   std::vector<Saved> saved_;
 };
 
-// Flushes the files to the disk in the order given (a base's text first, its counts last); a
-// file that cannot be flushed ends the run under the failure rule. A run flushes the base it
-// posted to once, when its last posting is done, and registers FlushFilesOnTheWayOut with
-// console::AtRunFailure until then.
-void FlushFiles(const std::vector<std::string>& dos_names);
+// Flushes the open files to the disk in the order given (a base's text first, its counts last);
+// a file that cannot be flushed ends the run under the failure rule. A run flushes the base it
+// posted to once, on the files it holds, when its last posting is done, and registers
+// FlushFilesOnTheWayOut with console::AtRunFailure until then.
+void FlushFiles(const std::vector<dos::File*>& files);
 // The same on the way out of a run that is ending already (a runtime error): errors are left,
 // the run ends with its own.
-void FlushFilesOnTheWayOut(const std::vector<std::string>& dos_names);
+void FlushFilesOnTheWayOut(const std::vector<dos::File*>& files);
 
 }  // namespace lister
 

@@ -2,6 +2,7 @@
 // built around today's real date, with its output to a pipe.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -454,22 +455,23 @@ TEST(Greetings, TheBaseIsFlushedBeforeTheListingsAndOnARuntimeError) {
                               testutil::BuildDir() + "/lister/run/talviren"},
                              board.dir.path(), kUnderStrace);
     EXPECT_EQ(run.exit_status, c.exit_status) << run.output;
-    // The files flushed, in order: each fdatasync comes right after the open of its file.
+    // The files flushed, in order: each fdatasync's descriptor named by the open that gave it.
     std::vector<std::string> flushed;
-    std::string last_opened;
+    std::map<int, std::string> opened;
     size_t first_listing = std::string::npos, line_number = 0, last_flush = 0;
     std::istringstream lines(ReadFileBytes(log));
     for (std::string line; std::getline(lines, line); ++line_number) {
       const size_t quote = line.find('"');
+      const size_t result = line.rfind(" = ");
       if (line.rfind("openat(", 0) == 0 && quote != std::string::npos) {
-        last_opened = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
-        if (last_opened.find("ALLBDAY") != std::string::npos &&
-            first_listing == std::string::npos) {
+        const std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+        if (result != std::string::npos) opened[std::atoi(line.c_str() + result + 3)] = path;
+        if (path.find("ALLBDAY") != std::string::npos && first_listing == std::string::npos) {
           first_listing = line_number;
         }
       }
       if (line.rfind("fdatasync(", 0) == 0) {
-        flushed.push_back(fs::path(last_opened).filename().string());
+        flushed.push_back(fs::path(opened[std::atoi(line.c_str() + 10)]).filename().string());
         last_flush = line_number;
       }
     }

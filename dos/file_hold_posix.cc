@@ -1,0 +1,60 @@
+// The File operations of a file held open between uses, on POSIX system calls.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "console/fatal.h"
+#include "dos/dos_error.h"
+#include "dos/file.h"
+#include "dos/host_open_posix.h"
+
+namespace dos {
+
+int File::OpenToHold(std::string_view dos_name, OpenMode mode) {
+  return OpenHeld(dos_name, mode, (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_NONBLOCK);
+}
+
+// O_PATH opens without asking for the right to read or write the file.
+int File::OpenToWatch(std::string_view dos_name) {
+  return OpenHeld(dos_name, OpenMode::kRead, O_PATH);
+}
+
+int File::OpenHeld(std::string_view dos_name, OpenMode mode, int host_flags) {
+  if (fd_ >= 0) static_cast<void>(Close());
+  dos_name_ = dos_name;
+  host_path_.clear();
+  mode_ = mode;
+  links_ = Links::kFollow;
+  int fd = -1;
+  if (const int error = OpenExistingHostFile(dos_name, host_flags | O_CLOEXEC, &fd, &host_path_);
+      error != 0) {
+    return error;
+  }
+  HostFileIdentity identity;
+  if (!IdentityOfHostFile(fd, "", &identity)) {
+    const int error = DosErrorFromHost(errno);
+    ::close(fd);
+    return error;
+  }
+  if (const int error = Adopt(fd); error != 0) return error;
+  held_ = true;
+  held_device_ = identity.device;
+  held_inode_ = identity.inode;
+  return 0;
+}
+
+bool File::IsStillNamed(int64_t* size) const {
+  if (fd_ < 0 || !held_) return false;
+  HostFileIdentity named;
+  if (!IdentityOfHostFile(-1, host_path_, &named, size)) return false;
+  return named == HostFileIdentity{held_device_, held_inode_};
+}
+
+int File::Sync() {
+  if (fd_ < 0) return console::kErrorFileNotOpen;
+  return ::fdatasync(fd_) == 0 ? 0 : DosErrorFromHost(errno);
+}
+
+}  // namespace dos
