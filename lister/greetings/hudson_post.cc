@@ -231,14 +231,39 @@ struct BaseLook {
   std::optional<formats::MessageHeader> last_header;
 };
 
+// Whether the tail the run remembers is the one the base holds now: the information record
+// just read is byte for byte the one remembered, and each appended file has the size
+// remembered (as the lock's look at its name found it). Then the tail's records are the ones
+// remembered and need not be read again. This is sound because every change that bears on the
+// quick look changes a size or the information record: another writer's message, whole or torn,
+// appends to at least one of the four files (a partial record is only ever overwritten at the
+// file's end, which changes its size too, and a tail with a partial record is never taken as
+// whole); a deletion or a renumbering in place rewrites the counts or the numbers the
+// information record holds; a base written anew beside the old one and renamed over it is
+// another file, which the lock's look gives up and opens again, forgetting the tail. What
+// changes neither (a message marked read, its text edited in place) leaves the records the quick
+// look and the catching up use as they were: the last headers' numbers, deletion marks, boards,
+// to-names and text blocks, and the last index and to-index records.
+bool StillTheTail(const RememberedTail& remembered, const std::string& info_bytes,
+                  const OpenBase& base) {
+  const BaseTail& tail = remembered.tail;
+  return remembered.info_bytes == info_bytes && tail.text_bytes == base.text.size &&
+         tail.header_bytes == base.header.size && tail.index_bytes == base.index.size &&
+         tail.to_index_bytes == base.to_index.size;
+}
+
 // Mends the base in the order the plan gives, so that a stop during the repair leaves a state
 // the next repair recognises; the stop signals wait for its last write. Returns what the
-// posting needs of the base as it now stands.
-BaseLook RepairTail(OpenBase& base) {
+// posting needs of the base as it now stands. `remembered` is the tail an earlier posting of
+// the run left, if any; it becomes the tail read now, or is forgotten when the base is mended.
+BaseLook RepairTail(OpenBase& base, std::optional<RememberedTail>& remembered) {
   BaseLook look;
   look.info_bytes = ReadInfoBytes(base);
   look.info = DecodeInfo(look.info_bytes);
-  const BaseTail tail = ReadTail(base, look.info);
+  if (!remembered || !StillTheTail(*remembered, look.info_bytes, base)) {
+    remembered = RememberedTail{look.info_bytes, ReadTail(base, look.info)};
+  }
+  const BaseTail& tail = remembered->tail;
   if (!tail.headers.empty()) look.last_header = tail.headers.back();
   if (TailAgrees(tail)) return look;
   const TailRepair repair = PlanTailRepair(ReadRecordsWhole(base, tail));
@@ -258,6 +283,7 @@ BaseLook RepairTail(OpenBase& base) {
                   [](const std::string& name, uint8_t* at) { formats::EncodeToIndex(name, at); });
     if (repair.info && !repair.info_first) WriteInfo(base, *repair.info);
   }
+  remembered.reset();
   ShowRepaired(repair.done);
   // A repair is rare: the base is looked at again as it now stands.
   for (BaseFile* file : base.Held()) file->size = SizeOf(file->file);
@@ -415,12 +441,24 @@ formats::MessageHeader BuildHeader(const Placement& place, const PostingTarget& 
   return header;
 }
 
+// The file's size once `bytes` are written at `from`.
+int64_t SizeAfter(const BaseFile& file, int64_t from, size_t bytes) {
+  return std::max(file.size, from + static_cast<int64_t>(bytes));
+}
+// Whether `bytes` written at `from` end the file.
+bool EndsFile(const BaseFile& file, int64_t from, size_t bytes) {
+  return from + static_cast<int64_t>(bytes) >= file.size;
+}
+
 // The records of the message in the order that lets a stop anywhere be mended: text (the
 // greeting's records in one write), header, index, to-index, all in the files before the
 // information record counts the message. The writes are one step: a stop signal waits for the
 // last of them, and a write the disk refuses puts the base back as it was before the posting.
-void WriteMessage(OpenBase& base, const Placement& place, const formats::MessageHeader& header,
-                  BaseLook look, const std::string& text) {
+// Returns the base's tail as a read of it would find it now: the records just written are the
+// files' last, decoded from the very bytes written.
+std::optional<RememberedTail> WriteMessage(OpenBase& base, const Placement& place,
+                            const formats::MessageHeader& header, BaseLook look,
+                            const std::string& text) {
   PostingGuard guard;
   const struct {
     BaseFile* file;
@@ -458,6 +496,26 @@ void WriteMessage(OpenBase& base, const Placement& place, const formats::Message
   formats::EncodeInfo(info, info_bytes.data());
   guard.Write(base.info.file, 0, info_bytes.data(), info_bytes.size());
   CutInfoToOneRecord(base);
+
+  // Each record goes after the whole records of its file (PlaceMessage), so it is the file's
+  // last; the header is live, so the quick look reads no header before it.
+  if (!EndsFile(base.header, place.header_at, header_bytes.size()) ||
+      !EndsFile(base.index, place.index_at, index.size()) ||
+      !EndsFile(base.to_index, place.to_index_at, to_index.size())) {
+    return std::nullopt;
+  }
+  RememberedTail written;
+  written.info_bytes.assign(info_bytes.begin(), info_bytes.end());
+  BaseTail& tail = written.tail;
+  tail.text_bytes = SizeAfter(base.text, place.start_block * formats::kTextRecordBytes, text.size());
+  tail.header_bytes = SizeAfter(base.header, place.header_at, header_bytes.size());
+  tail.index_bytes = SizeAfter(base.index, place.index_at, index.size());
+  tail.to_index_bytes = SizeAfter(base.to_index, place.to_index_at, to_index.size());
+  tail.headers = {formats::DecodeHeader(header_bytes.data())};
+  tail.last_index = formats::DecodeIndex(index.data());
+  tail.last_to_name = formats::DecodeToIndex(to_index.data());
+  tail.info = formats::DecodeInfo(info_bytes.data());
+  return written;
 }
 
 }  // namespace
@@ -484,10 +542,11 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
     // Held files given up lead to a base another program put in place of the one they were:
     // its headers are read from the start.
     if (was_held) ForgetHeaders(known);
+    known.tail.reset();
     OpenAll(known, target.message_dir, display_name);
   }
 
-  const BaseLook look = RepairTail(base);
+  const BaseLook look = RepairTail(base, known.tail);
   CatchUp(base, known, look.last_header);
 
   const PostStamp stamp = StampNow();
@@ -509,7 +568,7 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
             Problem{"no greeting was posted: " + std::string(reason), target.message_dir}};
   }
   const formats::MessageHeader header = BuildHeader(place, target, stamp, display_name);
-  WriteMessage(base, place, header, look, *known.text);
+  known.tail = WriteMessage(base, place, header, look, *known.text);
   lock.Release();
   ++known.count;
   known.last_number = header.number;
@@ -517,6 +576,9 @@ PostResult PostGreeting(const PostingTarget& target, KnownHeaders& known,
   return {};
 }
 
-void CloseHudsonBase(KnownHeaders& known) { CloseBaseFiles(known.files.Held()); }
+void CloseHudsonBase(KnownHeaders& known) {
+  known.tail.reset();
+  CloseBaseFiles(known.files.Held());
+}
 
 }  // namespace lister

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/file.h"
+#include "lister/greetings/base_repair.h"
 #include "lister/greetings/board_lock.h"
 #include "lister/settings/problem.h"
 #include "lister/settings/settings.h"
@@ -52,14 +53,24 @@ struct HudsonBaseFiles {
   }
 };
 
+// The base's tail as the last posting under the lock read it or wrote it: the quick look's
+// sizes and records, and the information record's bytes as they stood then.
+struct RememberedTail {
+  std::string info_bytes;
+  BaseTail tail;
+};
+
 // What the postings of one run keep between them, so that the header file is read once per run
 // and the base's files are opened once: the headers read so far and the greetings among them,
-// the files held open, and the greeting's text records.
+// the files held open, the base's tail as the last posting left it, and the greeting's text
+// records.
 struct KnownHeaders {
   int64_t count = 0;
   uint16_t last_number = 0;  // of the last header read, to notice a base written anew
   std::set<KnownGreeting> greetings;
   HudsonBaseFiles files;
+  // Empty while the held files have just been opened or the base was mended.
+  std::optional<RememberedTail> tail;
   // The records of "greetemp.bbs", read at the run's first posting: the greeting text step
   // writes that file once, before the scan, and nothing changes it while the run goes on.
   std::optional<std::string> text;
