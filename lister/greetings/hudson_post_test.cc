@@ -910,5 +910,58 @@ TEST_F(HeldBaseTest, AnotherWritersMessageBetweenTwoGreetingsIsSeen) {
   EXPECT_EQ(Read("msginfo.bbs"), InfoRecord({119, 123, 5, {{7, 4}, {3, 1}}}));
 }
 
+// A tool that renumbers the base in place between two greetings leaves every file's size as it
+// was and changes the information record: the next greeting is numbered after the new last
+// number, not after the one the run wrote.
+TEST_F(HeldBaseTest, ABaseRenumberedInPlaceBetweenTwoGreetingsIsSeen) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);  // 121 after 119 and 120
+  const auto before = Snapshot();
+
+  std::string headers = Read("msghdr.bbs");
+  std::string index = Read("msgidx.bbs");
+  for (uint16_t n = 0; n < 3; ++n) {
+    PutU16(headers, n * 187u, static_cast<uint16_t>(n + 1));
+    PutU16(index, n * 3u, static_cast<uint16_t>(n + 1));
+  }
+  Write("msghdr.bbs", headers);
+  Write("msgidx.bbs", index);
+  Write("msginfo.bbs", InfoRecord({1, 3, 3, {{7, 2}, {3, 1}}}));
+  for (const auto& [name, bytes] : before) ASSERT_EQ(Read(name).size(), bytes.size()) << name;
+
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kAlreadyGreeted);
+  EXPECT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+  EXPECT_FALSE(ScreenShows("repaired"));
+  EXPECT_EQ(Check(), std::nullopt);
+  EXPECT_EQ(GetU16(Read("msghdr.bbs"), 3 * 187), 4);
+  EXPECT_EQ(Read("msginfo.bbs"), InfoRecord({1, 4, 4, {{7, 3}, {3, 1}}}));
+}
+
+// Another writer's posting stopped between two greetings, before its to-index record and its
+// count: the information record is as the run left it, the sizes are not, and the next greeting
+// mends the base before it posts, as a first posting would.
+TEST_F(HeldBaseTest, AnotherWritersTornPostingBetweenTwoGreetingsIsMended) {
+  PrepareGreeting(1);
+  MakeOldBase();
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);  // 121, text record 3
+  const std::string info = Read("msginfo.bbs");
+
+  Write("msgtxt.bbs", Read("msgtxt.bbs") + TextRecords(1));
+  Write("msghdr.bbs", Read("msghdr.bbs") + HeaderRecord({122, 4, 1, 7, "Carol"}));
+  Write("msgidx.bbs", Read("msgidx.bbs") + std::string("\x7a\x00\x07", 3));
+  ASSERT_EQ(Read("msginfo.bbs"), info);
+  ASSERT_NE(Check(), std::nullopt);
+
+  EXPECT_EQ(Post("Dan").outcome, PostOutcome::kPosted);
+  EXPECT_TRUE(ScreenShows("!! Message Base: repaired "));
+  EXPECT_EQ(Check(), std::nullopt);
+  const std::string headers = Read("msghdr.bbs");
+  ASSERT_EQ(headers.size(), 5u * 187);
+  EXPECT_EQ(headers.substr(3 * 187, 187), HeaderRecord({122, 4, 1, 7, "Carol"}));
+  EXPECT_EQ(headers.substr(4 * 187),
+            ExpectedHeader(123, 5, 1, 7, "07:03", "03-09-94", "Dan", "Sam Sysop"));
+}
+
 }  // namespace
 }  // namespace lister
