@@ -259,8 +259,10 @@ bool StillTheTail(const RememberedTail& remembered, const std::string& info_byte
 BaseLook RepairTail(OpenBase& base, std::optional<RememberedTail>& remembered) {
   BaseLook look;
   look.info_bytes = ReadInfoBytes(base);
-  look.info = DecodeInfo(look.info_bytes);
-  if (!remembered || !StillTheTail(*remembered, look.info_bytes, base)) {
+  if (remembered && StillTheTail(*remembered, look.info_bytes, base)) {
+    look.info = remembered->tail.info;  // decoded from the same bytes
+  } else {
+    look.info = DecodeInfo(look.info_bytes);
     remembered = RememberedTail{look.info_bytes, ReadTail(base, look.info)};
   }
   const BaseTail& tail = remembered->tail;

@@ -4,11 +4,13 @@
 #define LISTER_GREETINGS_HUDSON_POST_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "dos/file.h"
@@ -35,6 +37,18 @@ struct KnownGreeting {
   std::string to, from;
   uint8_t board = 0;
   auto operator<=>(const KnownGreeting&) const = default;
+};
+
+// The greetings' hash, for the one-greeting check's look-up at each posting.
+struct KnownGreetingHash {
+  size_t operator()(const KnownGreeting& greeting) const {
+    const std::hash<std::string> hash;
+    size_t value = hash(greeting.to);
+    for (const std::string* part : {&greeting.date, &greeting.from}) {
+      value = value * 31 + hash(*part);
+    }
+    return value * 31 + greeting.board;
+  }
 };
 
 // The base's five files as the postings of a run hold them (board_lock.h), from the posting that
@@ -67,7 +81,7 @@ struct RememberedTail {
 struct KnownHeaders {
   int64_t count = 0;
   uint16_t last_number = 0;  // of the last header read, to notice a base written anew
-  std::set<KnownGreeting> greetings;
+  std::unordered_set<KnownGreeting, KnownGreetingHash> greetings;
   HudsonBaseFiles files;
   // Empty while the held files have just been opened or the base was mended.
   std::optional<RememberedTail> tail;
