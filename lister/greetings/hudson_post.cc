@@ -459,8 +459,8 @@ bool EndsFile(const BaseFile& file, int64_t from, size_t bytes) {
 // Returns the base's tail as a read of it would find it now: the records just written are the
 // files' last, decoded from the very bytes written.
 std::optional<RememberedTail> WriteMessage(OpenBase& base, const Placement& place,
-                            const formats::MessageHeader& header, BaseLook look,
-                            const std::string& text) {
+                                           const formats::MessageHeader& header, BaseLook look,
+                                           const std::string& text) {
   PostingGuard guard;
   const struct {
     BaseFile* file;
@@ -509,7 +509,8 @@ std::optional<RememberedTail> WriteMessage(OpenBase& base, const Placement& plac
   RememberedTail written;
   written.info_bytes.assign(info_bytes.begin(), info_bytes.end());
   BaseTail& tail = written.tail;
-  tail.text_bytes = SizeAfter(base.text, place.start_block * formats::kTextRecordBytes, text.size());
+  tail.text_bytes =
+      SizeAfter(base.text, place.start_block * formats::kTextRecordBytes, text.size());
   tail.header_bytes = SizeAfter(base.header, place.header_at, header_bytes.size());
   tail.index_bytes = SizeAfter(base.index, place.index_at, index.size());
   tail.to_index_bytes = SizeAfter(base.to_index, place.to_index_at, to_index.size());
