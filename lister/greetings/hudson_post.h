@@ -115,9 +115,11 @@ struct PostResult {
 // `known` for the run's later postings, whose lock checks that each is still the file its name
 // leads to (or opens them again when another program replaced one), and are closed by
 // CloseHudsonBase. The lock is given back at the end of each posting. Under the lock each file's
-// size is asked once, the base is mended when stopped postings or a power loss left its tail
-// torn ("!! Message Base: repaired ..."), and the headers added since `known` was last brought
-// up to date are read. The message then reaches the files in this order, each as whole
+// size is asked once and the information record is read; the last header, index and to-index
+// records are read too unless that record and those sizes are the ones the run's last look or
+// posting left (`known.tail`). The base is mended when stopped postings or a power loss left its
+// tail torn ("!! Message Base: repaired ..."), and the headers added since `known` was last
+// brought up to date are read. The message then reaches the files in this order, each as whole
 // records: its text (the greeting's records in one write), header, index record, to-index
 // record, and last the information record, every write straight to the file; the stop signals
 // wait until the last of them. A number above 65534, text past record 65535 or a count
