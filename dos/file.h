@@ -22,6 +22,37 @@ enum class Links { kFollow, kDoNotFollow };
 class FileLock;
 class FileReplacement;
 
+// A directory held open between uses (without the right to list it), from which the names of
+// files in it are looked at: a look at a name in it walks no path. Whether its host path still
+// leads to it is told by one look at that path.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  ~HeldDirectory();
+  HeldDirectory(HeldDirectory&& other) noexcept;
+  HeldDirectory& operator=(HeldDirectory&& other) noexcept;
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+
+  // Opens the directory at the host path `host_path` (a directory of the host's own, as a
+  // held file's host path names it); false when it cannot be opened.
+  [[nodiscard]] bool Open(const std::string& host_path);
+  void Close();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& host_path() const { return host_path_; }
+  // Whether the host path still leads to this very directory (the same device and inode):
+  // another program may have renamed it, put another in its place, or replaced a directory
+  // above it.
+  [[nodiscard]] bool IsStillNamed() const;
+
+ private:
+  friend class File;
+  int fd_ = -1;
+  std::string host_path_;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
+};
+
 class File {
  public:
   File() = default;
@@ -47,6 +78,13 @@ class File {
   // to none, when it cannot be looked at, or when the file was not opened to be held: another
   // program may have removed the file, or renamed a new one over it.
   [[nodiscard]] bool IsStillNamed(int64_t* size) const;
+  // The same look, at the file's name in `directory` when the file opened there (the caller has
+  // just checked that the directory is still the one its path leads to, so that the look tells
+  // what a look at the whole host path would); a file that opened elsewhere is looked at by its
+  // host path.
+  [[nodiscard]] bool IsStillNamedIn(const HeldDirectory& directory, int64_t* size) const;
+  // The directory of the host path the file opened at; empty when that path names none.
+  std::string host_directory() const;
   // Makes what was written durable: the data and the size reach the disk before it returns.
   [[nodiscard]] int Sync();
   // Creates the file for reading and writing, empty; an existing file (in any letter case) is

@@ -1,9 +1,11 @@
 // The File operations of a file held open between uses, on POSIX system calls.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "console/fatal.h"
 #include "dos/dos_error.h"
@@ -50,6 +52,77 @@ bool File::IsStillNamed(int64_t* size) const {
   HostFileIdentity named;
   if (!IdentityOfHostFile(-1, host_path_, &named, size)) return false;
   return named == HostFileIdentity{held_device_, held_inode_};
+}
+
+std::string File::host_directory() const {
+  const size_t slash = host_path_.rfind('/');
+  if (slash == std::string::npos || slash + 1 == host_path_.size()) return {};
+  return host_path_.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool File::IsStillNamedIn(const HeldDirectory& directory, int64_t* size) const {
+  if (fd_ < 0 || !held_) return false;
+  const size_t slash = host_path_.rfind('/');
+  if (!directory.is_open() || slash == std::string::npos ||
+      host_directory() != directory.host_path()) {
+    return IsStillNamed(size);
+  }
+  struct statx info;
+  constexpr unsigned kWanted = STATX_INO | STATX_SIZE;
+  if (::statx(directory.fd_, host_path_.c_str() + slash + 1, 0, kWanted, &info) != 0 ||
+      (info.stx_mask & kWanted) != kWanted) {
+    return IsStillNamed(size);
+  }
+  *size = static_cast<int64_t>(info.stx_size);
+  return HostFileIdentity{uint64_t{info.stx_dev_major} << 32 | info.stx_dev_minor, info.stx_ino} ==
+         HostFileIdentity{held_device_, held_inode_};
+}
+
+HeldDirectory::~HeldDirectory() { Close(); }
+
+HeldDirectory::HeldDirectory(HeldDirectory&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      host_path_(std::move(other.host_path_)),
+      device_(other.device_),
+      inode_(other.inode_) {}
+
+HeldDirectory& HeldDirectory::operator=(HeldDirectory&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    host_path_ = std::move(other.host_path_);
+    device_ = other.device_;
+    inode_ = other.inode_;
+  }
+  return *this;
+}
+
+bool HeldDirectory::Open(const std::string& host_path) {
+  Close();
+  const int fd = ::open(host_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  HostFileIdentity identity;
+  if (!IdentityOfHostFile(fd, "", &identity)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  host_path_ = host_path;
+  device_ = identity.device;
+  inode_ = identity.inode;
+  return true;
+}
+
+void HeldDirectory::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  host_path_.clear();
+}
+
+bool HeldDirectory::IsStillNamed() const {
+  if (fd_ < 0) return false;
+  HostFileIdentity named;
+  return IdentityOfHostFile(-1, host_path_, &named) && named == HostFileIdentity{device_, inode_};
 }
 
 int File::Sync() {

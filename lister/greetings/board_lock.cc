@@ -34,10 +34,22 @@ void WriteSeconds(int64_t milliseconds) {
 
 bool HeldOpen(HeldFiles held) { return !held.empty() && held.front()->file.is_open(); }
 
-// Whether every held file is still the one its name leads to; their sizes are updated.
+// Whether every held file is still the one its name leads to; their sizes are updated. The
+// names are looked at from the directory the lock's file opened in, once one look at that
+// directory's path finds it still the directory held: a look at a name in a held directory walks
+// no path, and together the looks tell what a look at each file's whole path would (a file
+// renamed or removed in the directory, the directory renamed or replaced, a directory above it
+// replaced), for less than that many whole paths cost. The directory is opened at the first
+// check, and then is the one its path leads to.
 bool StillNamed(HeldFiles held) {
+  dos::HeldDirectory& directory = held.front()->directory;
+  if (directory.is_open()) {
+    if (!directory.IsStillNamed()) return false;
+  } else if (const std::string at = held.front()->file.host_directory(); !at.empty()) {
+    static_cast<void>(directory.Open(at));  // not opened: each file by its whole path
+  }
   for (BaseFile* one : held) {
-    if (!one->file.IsStillNamed(&one->size)) return false;
+    if (!one->file.IsStillNamedIn(directory, &one->size)) return false;
   }
   return true;
 }
@@ -47,6 +59,7 @@ bool StillNamed(HeldFiles held) {
 void GiveUp(HeldFiles held) {
   for (BaseFile* one : held) {
     if (one->file.is_open()) static_cast<void>(one->file.Close());
+    one->directory.Close();
   }
 }
 
@@ -138,6 +151,7 @@ void OpenBaseFile(BaseFile& file, std::string_view dos_name, std::string_view di
 
 void CloseBaseFiles(HeldFiles files) {
   for (BaseFile* one : files) {
+    one->directory.Close();
     if (one->file.is_open()) dos::OrFail(one->file.Close(), "close", one->file.name());
   }
 }

@@ -33,6 +33,9 @@ BaseLockPlace HudsonLockPlace(const std::string& message_dir);
 struct BaseFile {
   dos::File file;
   int64_t size = 0;
+  // Held with the lock's file: the directory it opened in, from which the held files' names are
+  // looked at while that directory is still the one its path leads to.
+  dos::HeldDirectory directory;
 };
 
 // The held files of a base, the one the lock is on first.

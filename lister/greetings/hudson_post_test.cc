@@ -910,6 +910,48 @@ TEST_F(HeldBaseTest, AnotherWritersMessageBetweenTwoGreetingsIsSeen) {
   EXPECT_EQ(Read("msginfo.bbs"), InfoRecord({119, 123, 5, {{7, 4}, {3, 1}}}));
 }
 
+// The base's directory, or a directory above it, renamed and a new one holding a new base put
+// in its place between two greetings: the next greeting goes to the new base, and the old one
+// is written no more.
+TEST_F(HeldBaseTest, ADirectoryRenamedAndReplacedBetweenTwoGreetingsIsSeen) {
+  PrepareGreeting(1);
+  MakeBase({{1, 0, 1, 7, "Packed Reader"}}, TextRecords(1), {1, 1, 1, {{7, 1}}});
+  const auto new_base = Snapshot();
+  const struct {
+    const char* what;
+    const char* renamed;   // what is renamed to "moved"
+    const char* old_base;  // where the old base is then
+  } cases[] = {
+      {"the base's directory", "top/base", "moved/"},
+      {"a directory above it", "top", "moved/base/"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_.Join("top"));
+    std::filesystem::remove_all(dir_.Join("moved"));
+    std::filesystem::create_directory(dir_.Join("base"));
+    known_ = KnownHeaders{};
+    MakeOldBase();
+    std::filesystem::create_directory(dir_.Join("top"));
+    std::filesystem::rename(dir_.Join("base"), dir_.Join("top/base"));
+    target_.message_dir = "TOP\\BASE\\";
+    ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+    ASSERT_EQ(Post("Cid").outcome, PostOutcome::kPosted);  // its lock looks from the directory
+
+    std::filesystem::rename(dir_.Join(c.renamed), dir_.Join("moved"));
+    std::filesystem::create_directories(dir_.Join("top/base"));
+    for (const auto& [name, bytes] : new_base) {
+      testutil::WriteFileBytes(dir_.Join("top/base/" + name), bytes);
+    }
+    EXPECT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+    const std::string headers = testutil::ReadFileBytes(dir_.Join("top/base/msghdr.bbs"));
+    ASSERT_EQ(headers.size(), 2u * 187);
+    EXPECT_EQ(GetU16(headers, 187), 2) << "numbered after the new base's last message";
+    EXPECT_EQ(testutil::ReadFileBytes(dir_.Join(std::string(c.old_base) + "msghdr.bbs")).size(),
+              4u * 187);
+  }
+}
+
 // A tool that renumbers the base in place between two greetings leaves every file's size as it
 // was and changes the information record: the next greeting is numbered after the new last
 // number, not after the one the run wrote.
