@@ -126,6 +126,7 @@ void ForgetHeaders(KnownJamHeaders& known) {
   known.date_created = 0;
   known.headers.clear();
   known.greetings.clear();
+  known.look.reset();
 }
 
 void CatchUp(dos::File& file, const formats::JamFixedHeader& fixed, uint64_t size,
@@ -191,10 +192,38 @@ void WriteExactly(dos::File& file, uint64_t position, std::string_view bytes) {
               "write", file.name());
 }
 
+// Whether the area is still the one the last posting of the run left (known.look): the fixed
+// header just read under the lock is byte for byte the one remembered, and each file a posting
+// writes has the size remembered (as the lock's look at its name found it). Then the headers
+// known and the .JDX's records remembered are the ones the files hold, and neither the last
+// known header nor the index need be read again. This is sound because every change another
+// writer makes that bears on them changes a size or the fixed header: a message, whole or torn,
+// appends to the .JHR, and its text and index record to the .JDT and .JDX; a header or an
+// index record rewritten in place (a deletion, a renumbering, a message moved) comes with the
+// fixed header's ModCounter raised, as every writer of the format raises it at each change, and
+// a deletion lowers ActiveMsgs too; a base packed in place starts again with another
+// DateCreated or other counters; a base written anew beside the old one and renamed over it is
+// another file, which the lock's look gives up, forgetting what was known. A look is only
+// remembered when every byte of the .JHR after the fixed header was read into whole headers,
+// so that no torn bytes are taken as read. What changes neither (a message marked read, its
+// text edited in place, the .JLR) leaves what the repair and the one-greeting check use as it
+// was: the headers' numbers, offsets, receivers, deletion marks and text ends, and the index.
+bool StillTheLook(const KnownJamHeaders& known, const std::string& fixed_bytes,
+                  const OpenBase& base) {
+  const std::optional<JamLook>& look = known.look;
+  return look && look->fixed_bytes == fixed_bytes &&
+         look->header_bytes == static_cast<uint64_t>(base.header.size) &&
+         look->text_bytes == static_cast<uint64_t>(base.text.size) &&
+         look->index_bytes == static_cast<uint64_t>(base.index.size);
+}
+
 // Mends the tail in the order a posting writes, so that a stop during the repair leaves a
 // state the next repair recognises; `known` and `fixed` follow what was done.
-// The sizes are the ones the lock's look found, and follow what was done.
-void RepairTail(OpenBase& base, formats::JamFixedHeader& fixed, KnownJamHeaders& known) {
+// The sizes are the ones the lock's look found, and follow what was done. The index is the one
+// remembered in known.look when there is one (StillTheLook), read otherwise; when nothing is to
+// be mended and the headers known reach the .JHR's end, the area as it stands is remembered.
+void RepairTail(OpenBase& base, formats::JamFixedHeader& fixed, const std::string& fixed_bytes,
+                KnownJamHeaders& known) {
   JamTail tail;
   tail.fixed = fixed;
   tail.header_bytes = static_cast<uint64_t>(base.header.size);
@@ -202,9 +231,17 @@ void RepairTail(OpenBase& base, formats::JamFixedHeader& fixed, KnownJamHeaders&
   tail.text_bytes = static_cast<uint64_t>(base.text.size);
   tail.index_bytes = static_cast<uint64_t>(base.index.size);
   tail.headers = known.headers;
-  tail.index = ReadIndex(base.index.file, tail.index_bytes);
+  tail.index =
+      known.look ? std::move(known.look->index) : ReadIndex(base.index.file, tail.index_bytes);
+  known.look.reset();
   const JamRepair repair = PlanJamRepair(tail);
-  if (repair.empty()) return;
+  if (repair.empty()) {
+    if (known.end == tail.header_bytes) {
+      known.look = JamLook{fixed_bytes, tail.header_bytes, tail.text_bytes, tail.index_bytes,
+                           std::move(tail.index)};
+    }
+    return;
+  }
   {
     const dos::StopSignalHold hold;
     if (repair.index_bytes < tail.index_bytes) CutAt(base.index.file, repair.index_bytes);
@@ -264,10 +301,11 @@ struct SizesBefore {
 
 // The message in the order that lets a stop anywhere be mended: text, header, index record, and
 // last the counters that count it. A refused write puts every file back as it was.
-// The counters' bytes as they stand are the ones of `fixed`, read under the lock.
-void WriteMessage(OpenBase& base, const formats::JamMessageHeader& header,
-                  const JamGreetingText& greeting, formats::JamFixedHeader fixed,
-                  const SizesBefore& before) {
+// The counters' bytes as they stand are the ones of `fixed`, read under the lock. Returns the
+// counters' bytes written and the index record.
+std::pair<std::string, formats::JamIndexRecord> WriteMessage(
+    OpenBase& base, const formats::JamMessageHeader& header, const JamGreetingText& greeting,
+    formats::JamFixedHeader fixed, const SizesBefore& before) {
   PostingGuard guard;
   const auto header_at = static_cast<int64_t>(before.header);
   const auto text_at = static_cast<int64_t>(before.text);
@@ -281,12 +319,14 @@ void WriteMessage(OpenBase& base, const formats::JamMessageHeader& header,
   const std::string header_bytes = formats::EncodeJamHeader(header);
   guard.Write(base.header.file, header_at, header_bytes.data(), header_bytes.size());
   const uint32_t receiver_crc = formats::JamCrc(header.Subfield(formats::kSubfieldReceiverName));
-  const std::string index = EncodedIndex({receiver_crc, static_cast<uint32_t>(before.header)});
+  const formats::JamIndexRecord record{receiver_crc, static_cast<uint32_t>(before.header)};
+  const std::string index = EncodedIndex(record);
   guard.Write(base.index.file, index_at, index.data(), index.size());
   ++fixed.active_msgs;
   ++fixed.mod_counter;
-  const std::string counters = EncodedCounters(fixed);
+  std::string counters = EncodedCounters(fixed);
   guard.Write(base.header.file, kCountersOffset, counters.data(), counters.size());
+  return {std::move(counters), record};
 }
 
 // Why the message does not fit the base's 32-bit fields, or empty.
@@ -386,9 +426,10 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   }
   const auto header_size = static_cast<uint64_t>(base.header.size);
   std::optional<formats::JamFixedHeader> fixed;
+  std::string fixed_bytes;
   if (header_size >= formats::kJamFixedHeaderBytes) {
-    fixed = formats::DecodeJamFixedHeader(
-        ReadBytes(base.header.file, 0, formats::kJamFixedHeaderBytes));
+    fixed_bytes = ReadBytes(base.header.file, 0, formats::kJamFixedHeaderBytes);
+    fixed = formats::DecodeJamFixedHeader(fixed_bytes);
   }
   if (!fixed) {
     lock.Release();
@@ -398,8 +439,11 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
     return Refused(reason, names.header);
   }
 
-  CatchUp(base.header.file, *fixed, header_size, known);
-  RepairTail(base, *fixed, known);
+  if (!StillTheLook(known, fixed_bytes, base)) {
+    known.look.reset();
+    CatchUp(base.header.file, *fixed, header_size, known);
+  }
+  RepairTail(base, *fixed, fixed_bytes, known);
 
   const dos::DateTime now = dos::Now();
   const uint32_t written = formats::JamTime(now.year, now.month, now.day, now.hour, now.minute);
@@ -429,17 +473,27 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
     ReportRefusal(reason);
     return Refused(reason, target.base_path);
   }
-  WriteMessage(base, header, greeting, *fixed, before);
+  const auto [counters, record] = WriteMessage(base, header, greeting, *fixed, before);
   lock.Release();
 
-  known.headers.push_back({before.header, header.message_number,
-                           formats::JamCrc(header.Subfield(formats::kSubfieldReceiverName)), false,
+  known.headers.push_back({before.header, header.message_number, record.receiver_crc, false,
                            uint64_t{header.offset} + header.text_length});
   known.greetings.push_back({before.header, wanted});
   known.end = before.header + header_bytes.size();
+  // The area as this posting left it: what it wrote, added to what it found.
+  if (known.look) {
+    known.look->fixed_bytes.replace(kCountersOffset, kCountersBytes, counters);
+    known.look->header_bytes = known.end;
+    known.look->text_bytes = before.text + greeting.text.size();
+    known.look->index_bytes = before.index + formats::kJamIndexBytes;
+    known.look->index.push_back(record);
+  }
   return {};
 }
 
-void CloseJamBase(KnownJamHeaders& known) { CloseBaseFiles(known.files.Held()); }
+void CloseJamBase(KnownJamHeaders& known) {
+  known.look.reset();
+  CloseBaseFiles(known.files.Held());
+}
 
 }  // namespace lister

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,15 +60,24 @@ struct JamAreaFiles {
   std::vector<dos::File*> InFlushOrder() { return {&text.file, &header.file, &index.file}; }
 };
 
+// The area as the last posting under the lock left it, when nothing was mended: the fixed
+// header's bytes, the sizes of the files a posting writes, and the .JDX's whole records.
+struct JamLook {
+  std::string fixed_bytes;
+  uint64_t header_bytes = 0, text_bytes = 0, index_bytes = 0;
+  std::vector<formats::JamIndexRecord> index;
+};
+
 // What the postings of one run keep between them, so that the .JHR is read once per run and
 // the area's files are opened once: the whole headers read so far and the greetings among
-// them, and the files held open.
+// them, the files held open, and the area as the last posting left it (none when unknown).
 struct KnownJamHeaders {
   uint64_t end = 0;  // where the headers read end; 0 before the first read
   uint32_t date_created = 0;
   std::vector<JamHeaderSummary> headers;
   std::vector<std::pair<uint64_t, KnownJamGreeting>> greetings;  // by header offset
   JamAreaFiles files;
+  std::optional<JamLook> look;
 };
 
 // Adds one private, local "Happy Birthday Greeting!" message from the sysop to `display_name`,

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,41 @@ class JamPostTest : public ::testing::Test {
         found.push_back(*header);
     }
     return found;
+  }
+
+  // Another writer's message added in place at the area's end, as a board program posts one;
+  // `torn`: only its text and half its header, as a stop leaves them.
+  void AddOtherWritersMessage(const std::string& to, bool torn) {
+    formats::JamBaseFiles base = ReadBase();
+    std::optional<formats::JamFixedHeader> fixed = formats::DecodeJamFixedHeader(base.headers);
+    ASSERT_TRUE(fixed);
+    formats::JamMessageHeader header;
+    header.message_number =
+        fixed->base_msg_num + static_cast<uint32_t>(base.index.size() / formats::kJamIndexBytes);
+    header.attribute = formats::kJamAttributeLocal;
+    header.offset = static_cast<uint32_t>(base.text.size());
+    const std::string text = "Hello there\r";
+    header.text_length = static_cast<uint32_t>(text.size());
+    header.subfields = {{formats::kSubfieldReceiverName, 0, to},
+                        {formats::kSubfieldSubject, 0, "Hello"},
+                        {formats::kSubfieldSenderName, 0, "Some Writer"}};
+    const std::string bytes = formats::EncodeJamHeader(header);
+    base.text += text;
+    if (torn) {
+      base.headers += bytes.substr(0, bytes.size() / 2);
+    } else {
+      std::string index(formats::kJamIndexBytes, '\0');
+      formats::EncodeJamIndex({formats::JamCrc(to), static_cast<uint32_t>(base.headers.size())},
+                              reinterpret_cast<uint8_t*>(index.data()));
+      base.index += index;
+      base.headers += bytes;
+      ++fixed->active_msgs;
+      ++fixed->mod_counter;
+      base.headers.replace(0, formats::kJamFixedHeaderBytes, formats::EncodeJamFixedHeader(*fixed));
+    }
+    testutil::WriteFileBytes(Host(".JHR"), base.headers);
+    testutil::WriteFileBytes(Host(".JDT"), base.text);
+    testutil::WriteFileBytes(Host(".JDX"), base.index);
   }
 
   testutil::TempDir dir_;
@@ -400,6 +436,51 @@ TEST_F(JamPostTest, AnAreaReplacedOrMissingAFileBetweenTwoGreetingsIsSeenAtTheNe
     EXPECT_EQ(after.index, before.index);
     known_ = {};
   }
+}
+
+// The postings of a run remember the area between them; what another writer did in place
+// between two greetings is seen at the next as when the area is read afresh: a message (the
+// numbering goes on after it), a torn posting (mended), and an area written again with the same
+// sizes (its fixed header changed).
+TEST_F(JamPostTest, WhatAnotherWriterDidBetweenTwoGreetingsIsSeenAtTheNext) {
+  WriteBase(testutil::BuildJamBase({{.to = "All"}, {.to = "Old"}}, 40));
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kAlreadyGreeted);
+
+  AddOtherWritersMessage("Zed", false);
+  ASSERT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
+  ASSERT_EQ(MessagesTo("Zed").size(), 1U);
+  ASSERT_EQ(MessagesTo("Bob").size(), 1U);
+  EXPECT_EQ(MessagesTo("Zed")[0].message_number, 43U);
+  EXPECT_EQ(MessagesTo("Bob")[0].message_number, 44U);
+
+  AddOtherWritersMessage("Yul", true);
+  console::StartTestConsole();
+  ASSERT_EQ(Post("Cid").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(
+      console::ScreenRowTrimmed(1).rfind("!! Message Base: repaired .JHR: a partial header", 0),
+      0U);
+  EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
+  EXPECT_TRUE(MessagesTo("Yul").empty());
+  ASSERT_EQ(MessagesTo("Cid").size(), 1U);
+  EXPECT_EQ(MessagesTo("Cid")[0].message_number, 45U);
+  ASSERT_EQ(Post("Cid").outcome, PostOutcome::kAlreadyGreeted);
+
+  // The area written again in place as a new one (another DateCreated), every file the size it
+  // was, where Ann's greeting stood another message.
+  formats::JamBaseFiles base = ReadBase();
+  const size_t subject = base.headers.find("Happy Birthday Greeting!");
+  ASSERT_NE(subject, std::string::npos);
+  base.headers[subject + 23] = '?';
+  std::optional<formats::JamFixedHeader> fixed = formats::DecodeJamFixedHeader(base.headers);
+  ASSERT_TRUE(fixed);
+  fixed->date_created += 60;
+  base.headers.replace(0, formats::kJamFixedHeaderBytes, formats::EncodeJamFixedHeader(*fixed));
+  testutil::WriteFileBytes(Host(".JHR"), base.headers);
+  EXPECT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(MessagesTo("Ann").size(), 2U);
+  EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
 }
 
 }  // namespace
