@@ -208,6 +208,8 @@ void WriteExactly(dos::File& file, uint64_t position, std::string_view bytes) {
 // so that no torn bytes are taken as read. What changes neither (a message marked read, its
 // text edited in place, the .JLR) leaves what the repair and the one-greeting check use as it
 // was: the headers' numbers, offsets, receivers, deletion marks and text ends, and the index.
+// The repair is then handed the very fixed header, sizes, headers and index records the full
+// look would read, so it decides as that look would.
 bool StillTheLook(const KnownJamHeaders& known, const std::string& fixed_bytes,
                   const OpenBase& base) {
   const std::optional<JamLook>& look = known.look;
