@@ -19,9 +19,33 @@ JamRepair Unchanged(const JamTail& tail) {
   return repair;
 }
 
+// Whether the tail is as a whole posting leaves it: no bytes after the whole headers, the last
+// header's text in the .JDT, every index record whole and read, the last one naming the last
+// header, and ActiveMsgs the count of the live headers. Then each step of the plan finds
+// nothing: no header is cut (so no cut is refused), the last record names a header that stays
+// (so no trailing record is cut), every header up to the last is named (so none is given a
+// record), and the count agrees; the plan is to leave the files as they are. Looking at the
+// tail alone spares building the map of every header at each posting.
+bool TailAgrees(const JamTail& tail) {
+  if (tail.whole_end != tail.header_bytes || tail.index_bytes % formats::kJamIndexBytes != 0 ||
+      tail.index.size() != tail.index_bytes / formats::kJamIndexBytes) {
+    return false;
+  }
+  if (tail.headers.empty()) return tail.index.empty() && tail.fixed.active_msgs == 0;
+  const JamHeaderSummary& last = tail.headers.back();
+  if (last.text_end > tail.text_bytes || tail.index.empty() || tail.index.back().empty() ||
+      tail.index.back().header_offset != last.offset) {
+    return false;
+  }
+  const auto live = std::count_if(tail.headers.begin(), tail.headers.end(),
+                                  [](const JamHeaderSummary& header) { return !header.deleted; });
+  return static_cast<uint64_t>(live) == tail.fixed.active_msgs;
+}
+
 }  // namespace
 
 JamRepair PlanJamRepair(const JamTail& tail) {
+  if (TailAgrees(tail)) return Unchanged(tail);
   JamRepair repair = Unchanged(tail);
 
   // The .JHR: a torn header after the whole ones, then whole trailing headers whose text the
