@@ -119,8 +119,10 @@ bool IsGreeting(const formats::JamMessageHeader& header) {
 }
 
 // Reads the headers written since `known` was brought up to date, as far as they are whole. A
-// base that is shorter than known, made anew, or whose last known header changed is read from
-// the start.
+// base that is shorter than known, made anew, whose last known header changed, or that another
+// program changed since the run last looked (its ModCounter moved on) is read from the start:
+// another program may have deleted or rewritten headers in place, and a deleted message taken
+// for live would have the repair set ActiveMsgs back up over the other program's deletion.
 void ForgetHeaders(KnownJamHeaders& known) {
   known.end = 0;
   known.date_created = 0;
@@ -131,7 +133,8 @@ void ForgetHeaders(KnownJamHeaders& known) {
 
 void CatchUp(dos::File& file, const formats::JamFixedHeader& fixed, uint64_t size,
              KnownJamHeaders& known) {
-  bool anew = known.end > size || known.date_created != fixed.date_created;
+  bool anew = known.end > size || known.date_created != fixed.date_created ||
+              (known.end != 0 && known.mod_counter != fixed.mod_counter);
   if (!anew && !known.headers.empty()) {
     const JamHeaderSummary& last = known.headers.back();
     const std::string bytes = ReadBytes(file, last.offset, known.end - last.offset);
@@ -446,6 +449,7 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
     CatchUp(base.header.file, *fixed, header_size, known);
   }
   RepairTail(base, *fixed, fixed_bytes, known);
+  known.mod_counter = fixed->mod_counter;
 
   const dos::DateTime now = dos::Now();
   const uint32_t written = formats::JamTime(now.year, now.month, now.day, now.hour, now.minute);
@@ -477,6 +481,7 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   }
   const auto [counters, record] = WriteMessage(base, header, greeting, *fixed, before);
   lock.Release();
+  known.mod_counter = fixed->mod_counter + 1;  // raised by the posting's counters
 
   known.headers.push_back({before.header, header.message_number, record.receiver_crc, false,
                            uint64_t{header.offset} + header.text_length});

@@ -74,6 +74,9 @@ struct JamLook {
 struct KnownJamHeaders {
   uint64_t end = 0;  // where the headers read end; 0 before the first read
   uint32_t date_created = 0;
+  // The ModCounter the run's last look or posting left in the fixed header: any other value
+  // means another program changed the area since, perhaps in place.
+  uint32_t mod_counter = 0;
   std::vector<JamHeaderSummary> headers;
   std::vector<std::pair<uint64_t, KnownJamGreeting>> greetings;  // by header offset
   JamAreaFiles files;

@@ -483,5 +483,41 @@ TEST_F(JamPostTest, WhatAnotherWriterDidBetweenTwoGreetingsIsSeenAtTheNext) {
   EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
 }
 
+// Another program deletes a message between two greetings, in place: the header marked
+// deleted, ActiveMsgs lowered and ModCounter raised, every size as it was. The next greeting
+// takes the message as deleted and leaves the counters as the other program set them.
+TEST_F(JamPostTest, AMessageAnotherProgramDeletedBetweenTwoGreetingsStaysDeleted) {
+  WriteBase(testutil::BuildJamBase({{.to = "All"}, {.to = "Old"}}, 40));
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+
+  formats::JamBaseFiles base = ReadBase();
+  const formats::JamIndexRecord old_record = formats::DecodeJamIndex(
+      reinterpret_cast<const uint8_t*>(base.index.data()) + formats::kJamIndexBytes);
+  std::optional<formats::JamMessageHeader> old =
+      formats::DecodeJamHeader(std::string_view(base.headers).substr(old_record.header_offset));
+  ASSERT_TRUE(old);
+  ASSERT_EQ(old->Subfield(formats::kSubfieldReceiverName), "Old");
+  old->attribute |= formats::kJamAttributeDeleted;
+  const std::string old_bytes = formats::EncodeJamHeader(*old);
+  base.headers.replace(old_record.header_offset, old_bytes.size(), old_bytes);
+  std::optional<formats::JamFixedHeader> fixed = formats::DecodeJamFixedHeader(base.headers);
+  ASSERT_TRUE(fixed);
+  ASSERT_EQ(fixed->active_msgs, 3U);
+  --fixed->active_msgs;
+  ++fixed->mod_counter;
+  base.headers.replace(0, formats::kJamFixedHeaderBytes, formats::EncodeJamFixedHeader(*fixed));
+  testutil::WriteFileBytes(Host(".JHR"), base.headers);
+
+  console::StartTestConsole();
+  ASSERT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(console::ScreenRowTrimmed(1).find("repaired"), std::string::npos);
+  const std::optional<formats::JamFixedHeader> after =
+      formats::DecodeJamFixedHeader(ReadBase().headers);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->active_msgs, 3U);  // All, Ann and Bob: Old stays deleted
+  EXPECT_EQ(after->mod_counter, fixed->mod_counter + 1);
+  EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
+}
+
 }  // namespace
 }  // namespace lister
