@@ -34,6 +34,8 @@ constexpr uint64_t kLargestNumber = 0xFFFFFFFF;
 // The lock the format names: the first byte of the .JHR.
 constexpr int64_t kLockOffset = 0;
 constexpr int64_t kLockLength = 1;
+// The DOS error of a file that is not there.
+constexpr int kFileNotFound = 2;
 // ModCounter and ActiveMsgs lie side by side in the fixed header: one write puts both.
 constexpr int64_t kCountersOffset = 8;
 constexpr size_t kCountersBytes = 8;
@@ -411,9 +413,28 @@ PostResult PostJamGreeting(const JamTarget& target, const JamGreetingText& greet
   // ones under the lock, also when another program replaced them while this run waited.
   const BaseLockPlace lock_place{names.header, kLockOffset, kLockLength, ""};
   dos::FileLock lock;
-  if (!LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock, held)) {
-    return {PostOutcome::kRefused, Problem{kBaseStayedLocked, names.header}};
+  bool taken = false;
+  bool lock_by_name = !was_held;
+  if (was_held) {
+    const int error = TakeBaseLock(lock_place, target.lock_wait_milliseconds, lock, held, &taken);
+    if (error == kFileNotFound) {
+      // The held files were given up and the .JHR is gone: the area is looked at as at a first
+      // posting, made anew when all four of its files are gone.
+      ForgetHeaders(known);
+      bool all_missing = false;
+      const std::vector<std::string> missing = MissingFiles(names, &all_missing);
+      if (!all_missing) return RefuseMissing(missing);
+      CreateEmptyBase(names);
+      lock_by_name = true;
+    } else if (error != 0) {
+      ShowGreetingName(">> Writing Birthday Greeting to: ", display_name);
+      dos::OrFail(error, "open", lock_place.lock_file);
+    }
   }
+  if (lock_by_name) {
+    taken = LockForGreeting(lock_place, target.lock_wait_milliseconds, display_name, lock, held);
+  }
+  if (!taken) return {PostOutcome::kRefused, Problem{kBaseStayedLocked, names.header}};
   if (!base.header.file.is_open()) {
     if (was_held) {
       // The held files were given up: another program put a new area in place of the one they

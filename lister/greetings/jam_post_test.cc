@@ -519,5 +519,27 @@ TEST_F(JamPostTest, AMessageAnotherProgramDeletedBetweenTwoGreetingsStaysDeleted
   EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
 }
 
+// The area's four files removed between two greetings (an area the sysop deleted while the run
+// went on): the next greeting makes the area anew, as a first posting would, and goes into it;
+// only the .JHR removed, the next greeting is refused as at a first posting.
+TEST_F(JamPostTest, AnAreaRemovedBetweenTwoGreetingsIsMadeAnewAtTheNext) {
+  WriteBase(testutil::BuildJamBase({{.to = "All"}}, 40));
+  ASSERT_EQ(Post("Ann").outcome, PostOutcome::kPosted);
+  for (const char* extension : {".JHR", ".JDT", ".JDX", ".JLR"}) {
+    std::filesystem::remove(Host(extension));
+  }
+  ASSERT_EQ(Post("Bob").outcome, PostOutcome::kPosted);
+  EXPECT_EQ(formats::CheckJamBase(ReadBase()), std::nullopt);
+  EXPECT_TRUE(MessagesTo("Ann").empty());
+  EXPECT_EQ(MessagesTo("Bob").size(), 1U);
+
+  std::filesystem::remove(Host(".JHR"));
+  console::StartTestConsole();
+  EXPECT_EQ(Post("Cid").outcome, PostOutcome::kRefused);
+  EXPECT_EQ(console::ScreenRowTrimmed(1),
+            "!! Message Base: the area's file BASE\\AREA.JHR is missing!");
+  EXPECT_FALSE(std::filesystem::exists(Host(".JHR")));
+}
+
 }  // namespace
 }  // namespace lister
