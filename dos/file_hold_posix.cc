@@ -1,6 +1,5 @@
 // The File operations of a file held open between uses, on POSIX system calls.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,15 +66,11 @@ bool File::IsStillNamedIn(const HeldDirectory& directory, int64_t* size) const {
       host_directory() != directory.host_path()) {
     return IsStillNamed(size);
   }
-  struct statx info;
-  constexpr unsigned kWanted = STATX_INO | STATX_SIZE;
-  if (::statx(directory.fd_, host_path_.c_str() + slash + 1, 0, kWanted, &info) != 0 ||
-      (info.stx_mask & kWanted) != kWanted) {
+  HostFileIdentity named;
+  if (!IdentityOfHostFile(directory.fd_, host_path_.substr(slash + 1), &named, size)) {
     return IsStillNamed(size);
   }
-  *size = static_cast<int64_t>(info.stx_size);
-  return HostFileIdentity{uint64_t{info.stx_dev_major} << 32 | info.stx_dev_minor, info.stx_ino} ==
-         HostFileIdentity{held_device_, held_inode_};
+  return named == HostFileIdentity{held_device_, held_inode_};
 }
 
 HeldDirectory::~HeldDirectory() { Close(); }

@@ -36,16 +36,16 @@ bool IdentityOfHostFile(int fd, const std::string& path, HostFileIdentity* ident
                         int64_t* size) {
   struct statx info;
   const int flags = path.empty() ? AT_EMPTY_PATH : 0;
+  const int at = fd >= 0 ? fd : AT_FDCWD;
   const unsigned wanted = size == nullptr ? STATX_INO : STATX_INO | STATX_SIZE;
-  if (::statx(path.empty() ? fd : AT_FDCWD, path.c_str(), flags, wanted, &info) == 0 &&
-      (info.stx_mask & wanted) == wanted) {
+  if (::statx(at, path.c_str(), flags, wanted, &info) == 0 && (info.stx_mask & wanted) == wanted) {
     *identity = {uint64_t{info.stx_dev_major} << 32 | info.stx_dev_minor, info.stx_ino};
     if (size != nullptr) *size = static_cast<int64_t>(info.stx_size);
     return true;
   }
   if (errno != ENOSYS && errno != EINVAL) return false;
   struct stat fallback;
-  if ((path.empty() ? ::fstat(fd, &fallback) : ::stat(path.c_str(), &fallback)) != 0) return false;
+  if (::fstatat(at, path.c_str(), &fallback, flags) != 0) return false;
   *identity = {static_cast<uint64_t>(fallback.st_dev), static_cast<uint64_t>(fallback.st_ino)};
   if (size != nullptr) *size = static_cast<int64_t>(fallback.st_size);
   return true;

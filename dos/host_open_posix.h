@@ -29,9 +29,9 @@ struct HostFileIdentity {
   bool operator==(const HostFileIdentity&) const = default;
 };
 
-// The identity of the open file `fd` (`path` empty) or of the file at the host path `path`, and
-// with `size` given its size, in one look that asks for nothing else; false when it cannot be
-// looked at.
+// The identity of the open file `fd` (`path` empty) or of the file at the host path `path` (in
+// the directory open as `fd` when `fd` is not -1), and with `size` given its size, in one look
+// that asks for nothing else; false when it cannot be looked at.
 bool IdentityOfHostFile(int fd, const std::string& path, HostFileIdentity* identity,
                         int64_t* size = nullptr);
 
