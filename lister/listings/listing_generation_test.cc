@@ -75,11 +75,12 @@ class ListingGenerationTest : public ::testing::Test {
   }
 
   static void WriteCompleteWorkFile(const std::vector<BirthdayEntry>& entries) {
+    CompleteWorkFile file;
     for (size_t i = 0; i < entries.size(); ++i) {
       if (i == 0) {
-        CreateWorkFileWith(entries[i], kCompleteWorkFile);
+        file.CreateWith(entries[i], kCompleteWorkFile);
       } else {
-        AppendEntry(entries[i], kCompleteWorkFile);
+        file.Append(entries[i]);
       }
     }
   }

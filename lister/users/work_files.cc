@@ -15,21 +15,6 @@ void StoreAt(dos::File& file, int64_t position, const EntryBytes& bytes) {
 
 }  // namespace
 
-void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name) {
-  CompleteWorkFile file;
-  file.CreateWith(entry, file_name);
-}
-
-void AppendEntry(const BirthdayEntry& entry, std::string_view file_name) {
-  dos::File file;
-  dos::OrFail(file.Open(file_name, dos::OpenMode::kReadWrite, dos::Links::kDoNotFollow), "open",
-              file_name);
-  // The size the open found: no second look at the file for every entry.
-  const int64_t end = file.opened_size() / kEntrySizeBytes * kEntrySizeBytes;
-  StoreAt(file, end, EncodeEntry(entry));
-  dos::OrFail(file.Close(), "close", file_name);
-}
-
 void CompleteWorkFile::CreateWith(const BirthdayEntry& entry, std::string_view file_name) {
   name_ = file_name;
   dos::OrFail(file_.CreateNew(file_name), "create", file_name);

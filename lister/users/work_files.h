@@ -24,18 +24,13 @@ inline constexpr char kDailyWorkFile[] = "kalvoday.bd";
 // that name fails with 5.
 //
 // The complete work file is opened and closed again for every entry, so that each entry is on
-// disk once it is appended. The first entry creates the file (an existing one is replaced)...
-void CreateWorkFileWith(const BirthdayEntry& entry, std::string_view file_name);
-// ...and every later one goes after the last whole record of the existing file: a partial
-// record left at the end is written over. A missing file fails with 2, anything but a regular
-// file with 5.
-void AppendEntry(const BirthdayEntry& entry, std::string_view file_name);
-
-// The same for a whole scan, one entry after another, at the cost of one open, seek, write and
-// close an entry: the file is reopened where it was made, and where it ends is all that is
-// asked of it. Only when that is not where the last entry ended (the file was cut, grown or
-// replaced; a FIFO cannot seek; a device answers 0 or its own size) is it looked at as
-// AppendEntry looks at it, so that the same files are refused.
+// disk once it is appended, at the cost of one open, seek, write and close an entry. The first
+// entry creates the file (an existing one is replaced); every later one goes after the last
+// whole record of the file, a partial record left at the end written over. The file is reopened
+// where it was made, and where it ends is all that is asked of it; only when that is not where
+// the last entry ended (the file was cut, grown or replaced; a FIFO cannot seek; a device
+// answers 0 or its own size) is it looked at as an open looks: a missing file fails with 2,
+// anything but a regular file with 5.
 class CompleteWorkFile {
  public:
   void CreateWith(const BirthdayEntry& entry, std::string_view file_name);

@@ -28,9 +28,10 @@ const BirthdayEntry kThird{"Third", "", "ab", 0};
 TEST(AppendEntryTest, ThreeAppendsMakeThreeRecordsInCallOrder) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
-  CreateWorkFileWith(kFirst, kCompleteWorkFile);
-  AppendEntry(kSecond, kCompleteWorkFile);
-  AppendEntry(kThird, kCompleteWorkFile);
+  CompleteWorkFile file;
+  file.CreateWith(kFirst, kCompleteWorkFile);
+  file.Append(kSecond);
+  file.Append(kThird);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvoall.bd")),
             Bytes(kFirst) + Bytes(kSecond) + Bytes(kThird));
 }
@@ -39,22 +40,27 @@ TEST(AppendEntryTest, CreatingEmptiesAnExistingFile) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
   testutil::WriteFileBytes(dir.Join("kalvoall.bd"), Bytes(kFirst) + Bytes(kSecond));
-  CreateWorkFileWith(kThird, kCompleteWorkFile);
+  CompleteWorkFile().CreateWith(kThird, kCompleteWorkFile);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvoall.bd")), Bytes(kThird));
 }
 
 TEST(AppendEntryTest, WritesOverAPartialRecordAtTheEnd) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
+  CompleteWorkFile file;
+  file.CreateWith(kFirst, kCompleteWorkFile);
   testutil::WriteFileBytes(dir.Join("kalvoall.bd"), Bytes(kFirst) + std::string(100, 'z'));
-  AppendEntry(kSecond, kCompleteWorkFile);
+  file.Append(kSecond);
   EXPECT_EQ(testutil::ReadFileBytes(dir.Join("kalvoall.bd")), Bytes(kFirst) + Bytes(kSecond));
 }
 
 TEST(AppendEntryTest, AppendingToAMissingFileEndsTheRunWithError2) {
   testutil::TempDir dir;
   testutil::ScopedChdir in_dir(dir.path());
-  auto failure = testutil::CatchRunFailure([] { AppendEntry(kFirst, kCompleteWorkFile); });
+  CompleteWorkFile file;
+  file.CreateWith(kSecond, kCompleteWorkFile);
+  std::filesystem::remove(dir.Join("kalvoall.bd"));
+  auto failure = testutil::CatchRunFailure([&file] { file.Append(kFirst); });
   ASSERT_TRUE(failure) << "the append did not fail";
   EXPECT_EQ(failure->error_number, 2);
   EXPECT_FALSE(std::filesystem::exists(dir.Join("kalvoall.bd")));
@@ -208,7 +214,7 @@ TEST_F(WorkFileNameTest, EachWorkFileIsMadeAfreshAndNeverThroughWhatStandsUnderI
             writer.Write(kFirst);
             writer.Close();
           } else {
-            CreateWorkFileWith(kFirst, name);
+            CompleteWorkFile().CreateWith(kFirst, name);
           }
           EXPECT_NE(c.stand, Stand::kDirectory) << "a directory cannot become a work file";
           EXPECT_TRUE(std::filesystem::is_regular_file(StatusOf(name)));
